@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/unique_resource.hpp"
+#include "fs/held_folder.hpp"
 #include "fs/path.hpp"
 
 namespace tavo::fs {
@@ -26,15 +27,29 @@ class InputFile {
   // The path is used as given.
   static std::optional<InputFile> open(const Path& path);
 
+  // Opens the regular file `relative` below the held `folder` ("/" or "\\" between names), no name on the way
+  // followed: a link fails with link_met(), anything but a plain file with the platform's error for it. Others
+  // may read the file meanwhile but not write it while it is open on Windows.
+  static std::optional<InputFile> open_in(const HeldFolder& folder, std::wstring_view relative,
+                                          std::error_code& error);
+
   // Reads up to size bytes: how many arrived, 0 at the end of the file; nothing when reading failed
   // (last_system_error() then tells why).
   std::optional<std::size_t> read(unsigned char* buffer, std::size_t size) noexcept;
+
+  // What the file looks like now.
+  [[nodiscard]] std::error_code fingerprint(Fingerprint& fingerprint) const noexcept {
+    return fingerprint_of(handle_.get(), fingerprint);
+  }
+  [[nodiscard]] std::intptr_t native() const noexcept { return handle_.get(); }
 
   // The next bytes up to max_bytes or the end of the file; nothing when reading failed.
   std::optional<std::string> read_up_to(std::size_t max_bytes);
 
  private:
   explicit InputFile(std::intptr_t handle) noexcept : handle_(handle) {}
+  // The platform half of open_in: the plain file `name` in the open folder `folder`, not followed.
+  static std::optional<InputFile> open_at(const HeldFolder& folder, std::wstring_view name, std::error_code& error);
   UniqueResource<InputFileTraits> handle_;
 };
 
