@@ -2,6 +2,11 @@
 
 namespace tavo::fs {
 
+std::optional<InputFile> InputFile::open(const Path& path) {
+  std::error_code ignored;
+  return open(path, ignored);
+}
+
 std::optional<InputFile> InputFile::open_in(const HeldFolder& folder, std::wstring_view relative,
                                             std::error_code& error) {
   // A NUL would end the name early at the system call: such a name names no file.

@@ -26,6 +26,8 @@ class InputFile {
   // or it names a folder or anything else that is not a plain file (a pipe would block, a device never end).
   // The path is used as given.
   static std::optional<InputFile> open(const Path& path);
+  // The same; `error` receives why the path could not be opened.
+  static std::optional<InputFile> open(const Path& path, std::error_code& error);
 
   // Opens the regular file `relative` below the held `folder` ("/" or "\\" between names), no name on the way
   // followed: a link fails with link_met(), anything but a plain file with the platform's error for it. Others

@@ -11,16 +11,30 @@ namespace tavo::fs {
 
 void InputFileTraits::close(type handle) noexcept { sys::close(static_cast<int>(handle)); }
 
-std::optional<InputFile> InputFile::open(const Path& path) {
-  if (path.has_embedded_nul()) return std::nullopt;
+std::optional<InputFile> InputFile::open(const Path& path, std::error_code& error) {
+  if (path.has_embedded_nul()) {
+    error = std::make_error_code(std::errc::invalid_argument);
+    return std::nullopt;
+  }
   // O_NONBLOCK keeps the open of a pipe from waiting for a writer; it changes nothing for a regular file.
   const int fd =
       sys::open(utf8_from_wide(path.text()).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return std::nullopt;
+  if (fd < 0) {
+    error = last_system_error();
+    return std::nullopt;
+  }
   InputFile file(fd);
   struct stat info {};
-  if (sys::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  if (sys::fstat(fd, &info) != 0) {
+    error = last_system_error();
+    return std::nullopt;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    error = system_error_code(S_ISDIR(info.st_mode) ? EISDIR : EOPNOTSUPP);
+    return std::nullopt;
+  }
   (void)sys::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);  // a hint only: a refusal changes nothing
+  error.clear();
   return file;
 }
 

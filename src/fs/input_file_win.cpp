@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "common/system_error.hpp"
 #include "fs/file_copy_win.hpp"
 #include "fs/input_file.hpp"
 #include "fs/path_forms.hpp"
@@ -16,20 +17,35 @@ HANDLE as_handle(std::intptr_t value) noexcept { return reinterpret_cast<HANDLE>
 
 void InputFileTraits::close(type handle) noexcept { sys::CloseHandle(as_handle(handle)); }
 
-std::optional<InputFile> InputFile::open(const Path& path) {
-  if (path.has_embedded_nul()) return std::nullopt;
+std::optional<InputFile> InputFile::open(const Path& path, std::error_code& error) {
+  if (path.has_embedded_nul()) {
+    error = system_error_code(ERROR_INVALID_NAME);
+    return std::nullopt;
+  }
   // Without FILE_FLAG_BACKUP_SEMANTICS a folder cannot be opened.
   const HANDLE handle =
       sys::CreateFileW(system_path_text(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
-  InputFile file(reinterpret_cast<std::intptr_t>(handle));
-  // Devices and pipes open as well (a name like "NUL" or "\\.\pipe\x"); only a file on disk is read.
-  if (sys::GetFileType(handle) != FILE_TYPE_DISK) return std::nullopt;
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (!sys::GetFileInformationByHandle(handle, &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+  if (handle == INVALID_HANDLE_VALUE) {
+    error = last_system_error();
     return std::nullopt;
   }
+  InputFile file(reinterpret_cast<std::intptr_t>(handle));
+  // Devices and pipes open as well (a name like "NUL" or "\\.\pipe\x"); only a file on disk is read.
+  if (sys::GetFileType(handle) != FILE_TYPE_DISK) {
+    error = system_error_code(ERROR_INVALID_FUNCTION);
+    return std::nullopt;
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!sys::GetFileInformationByHandle(handle, &info)) {
+    error = last_system_error();
+    return std::nullopt;
+  }
+  if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+    error = system_error_code(ERROR_DIRECTORY);
+    return std::nullopt;
+  }
+  error.clear();
   return file;
 }
 

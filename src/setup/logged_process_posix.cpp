@@ -50,7 +50,10 @@ std::uint32_t run_logged_process(const fs::Path& program, const std::wstring& ar
   // Descriptors are close-on-exec; only the duplicates made for the child's standard handles reach it.
   posix::UniqueFd log_fd(sys::open(utf8_from_wide(log.text()).c_str(),
                                                          O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-  if (!log_fd) throw Error("Cannot create installation log");
+  if (!log_fd) {
+    throw Error("Cannot create installation log",
+                run_log::quoted(log.text()) + ": " + run_log::error_text(last_system_error()));
+  }
   // Not checked: without it the tool starts with its standard input closed.
   posix::UniqueFd null_input(sys::open("/dev/null", O_RDONLY | O_CLOEXEC));
 

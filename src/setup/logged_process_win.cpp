@@ -24,7 +24,10 @@ std::uint32_t run_logged_process(const fs::Path& program, const std::wstring& ar
 
   win::UniqueFileHandle log_handle(sys::CreateFileW(fs::system_path_text(log).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
                                                         &inheritable, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!log_handle) throw Error("Cannot create installation log");
+  if (!log_handle) {
+    throw Error("Cannot create installation log",
+                run_log::quoted(log.text()) + ": " + run_log::error_text(last_system_error()));
+  }
   // Not checked: without it the tool starts with an invalid standard input.
   win::UniqueFileHandle null_input(sys::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
                                              OPEN_EXISTING, 0, nullptr));

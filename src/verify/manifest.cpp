@@ -107,7 +107,9 @@ fs::InputFile open_for_hash(FileOpener& opener, const std::wstring& name, const 
   }
   if (notes.files != nullptr) {
     fs::Fingerprint fingerprint;
-    if (file->fingerprint(fingerprint)) throw Error("Cannot read input file");
+    if (const std::error_code failed = file->fingerprint(fingerprint)) {
+      throw Error("Cannot read input file", run_log::error_text(failed));
+    }
     notes.files->add(std::wstring(notes.folder) + L"/" + name, fingerprint);
   }
   return std::move(*file);

@@ -6,6 +6,8 @@
 
 #include "common/error.hpp"
 #include "common/progress.hpp"
+#include "common/run_log.hpp"
+#include "common/system_error.hpp"
 #include "fs/path_forms.hpp"
 #include "fs/input_file.hpp"
 #include "verify/sha256_engine.hpp"
@@ -55,7 +57,9 @@ std::string file_sha256(fs::InputFile& file, Sha256Engine& engine) {
   std::array<unsigned char, sha256_chunk_size> buffer;  // the call's one read buffer; not cleared, only read into
   for (;;) {
     const std::optional<std::size_t> count = file.read(buffer.data(), buffer.size());
-    if (!count) throw Error(sha256_calculation_failed);  // a read failure: the end is not reached
+    if (!count) {  // a read failure: the end is not reached
+      throw Error(sha256_calculation_failed, "reading: " + run_log::error_text(last_system_error()));
+    }
     if (*count == 0) return hasher.finish();
     hasher.add(buffer.data(), *count);
     progress::bytes_done(*count);
@@ -64,10 +68,18 @@ std::string file_sha256(fs::InputFile& file, Sha256Engine& engine) {
 
 std::string file_sha256(const fs::Path& path, Sha256Engine& engine) {
   // The long-path form would lose everything after a NUL; such a path names no file.
-  if (path.has_embedded_nul()) throw Error("Cannot read input file");
-  std::optional<fs::InputFile> file = fs::InputFile::open(fs::long_path_form(path));
-  if (!file) throw Error("Cannot read input file");
-  return file_sha256(*file, engine);
+  if (path.has_embedded_nul()) {
+    throw Error("Cannot read input file", run_log::quoted(path.text()) + ": a NUL in the name");
+  }
+  std::error_code error;
+  std::optional<fs::InputFile> file = fs::InputFile::open(fs::long_path_form(path), error);
+  if (!file) throw Error("Cannot read input file", run_log::quoted(path.text()) + ": " + run_log::error_text(error));
+  try {
+    return file_sha256(*file, engine);
+  } catch (const Error& failure) {  // the file's name for the log
+    const std::string& reason = failure.reason();
+    throw Error(failure.what(), run_log::quoted(path.text()) + (reason.empty() ? "" : ": " + reason));
+  }
 }
 
 std::string file_sha256(const fs::Path& path) { return file_sha256(path, run_engine()); }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/error.hpp"
+#include "common/run_log.hpp"
 #include "reference_sha256.hpp"
 #include "support/test_support.hpp"
 #include "verify/sha256_engine.hpp"
@@ -92,6 +93,14 @@ TEST(FileSha256, UnreadablePathsAreRefused) {
   for (const fs::Path& path : paths) {
     SCOPED_TRACE(tavo::test::std_path(path).string());
     EXPECT_EQ(error_of([&] { (void)file_sha256(path); }), "Cannot read input file");
+    // The reason, for the run's log, names the file.
+    std::string reason;
+    try {
+      (void)file_sha256(path);
+    } catch (const Error& failure) {
+      reason = failure.reason();
+    }
+    EXPECT_EQ(reason.rfind(run_log::quoted(path.text()) + ": ", 0), 0u) << reason;
   }
 }
 
