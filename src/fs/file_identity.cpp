@@ -17,7 +17,7 @@ std::error_code changed_since_hash() noexcept {
 }
 
 void HashedFiles::add(std::wstring_view place, const Fingerprint& fingerprint) {
-  files_.insert_or_assign(comparable_place(place), fingerprint);
+  if (files_.insert_or_assign(comparable_place(place), fingerprint).second) places_.emplace_back(place);
 }
 
 const Fingerprint* HashedFiles::find(std::wstring_view place) const {

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace tavo::fs {
 
@@ -51,9 +52,12 @@ class HashedFiles {
   void add(std::wstring_view place, const Fingerprint& fingerprint);
   // The fingerprint taken at the hash; null when the file was not hashed.
   [[nodiscard]] const Fingerprint* find(std::wstring_view place) const;
+  // Every place noted, as it was first given, in the order of the notes.
+  [[nodiscard]] const std::vector<std::wstring>& places() const noexcept { return places_; }
 
  private:
   std::map<std::wstring, Fingerprint> files_;
+  std::vector<std::wstring> places_;
 };
 
 // The error of a copy whose source is no longer the file, or no longer has the content, that was hashed.

@@ -12,6 +12,7 @@
 #include "common/unique_resource.hpp"
 #include "fs/file_identity.hpp"
 #include "fs/path.hpp"
+#include "fs/tree_listing.hpp"
 
 namespace tavo::fs {
 
@@ -38,6 +39,10 @@ class HeldFolder {
   // Whether an entry of any kind (a link included, not followed) stands here under `name`.
   [[nodiscard]] std::error_code has_entry(std::wstring_view name, bool& exists) const;
 
+  // What the entry `name` here is itself, a link not followed; the error when its status cannot be read (no
+  // such entry included).
+  [[nodiscard]] std::error_code entry_kind(std::wstring_view name, EntryKind& kind) const;
+
   // Renames the entry `from` here to `to` here, where `from` must be the file or folder `expected`. Nothing
   // that stands at `to` is ever replaced (that fails with std::errc::file_exists). Anything else found at `from`
   // right before the rename, or at `to` right after it, fails with std::errc::stale_file_handle (ESTALE;
@@ -49,6 +54,9 @@ class HeldFolder {
   [[nodiscard]] std::error_code flush_entries() const;
 
   [[nodiscard]] std::error_code identity(FileIdentity& identity) const;
+
+  // The bytes that this program may still write on the folder's volume (quotas and reserved blocks counted).
+  [[nodiscard]] std::error_code available_space(std::uint64_t& bytes) const;
 
   // The path by which the folder was reached: for messages.
   [[nodiscard]] const Path& path() const noexcept { return path_; }

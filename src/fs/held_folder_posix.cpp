@@ -74,6 +74,10 @@ std::error_code HeldFolder::has_entry(std::wstring_view name, bool& exists) cons
   return !error || error == std::errc::no_such_file_or_directory ? std::error_code() : error;
 }
 
+std::error_code HeldFolder::entry_kind(std::wstring_view name, EntryKind& kind) const {
+  return posix_walk::entry_kind_at(static_cast<int>(handle_.get()), utf8_from_wide(std::wstring(name)).c_str(), kind);
+}
+
 std::error_code HeldFolder::rename_entry(std::wstring_view from, std::wstring_view to,
                                          const FileIdentity& expected) const {
   // POSIX renames by name only: the name must lead to the expected folder right before the rename, and the
@@ -95,6 +99,13 @@ std::error_code HeldFolder::flush_entries() const {
 
 std::error_code HeldFolder::identity(FileIdentity& identity) const {
   return identity_of(handle_.get(), identity);
+}
+
+std::error_code HeldFolder::available_space(std::uint64_t& bytes) const {
+  struct statvfs status {};
+  if (sys::fstatvfs(static_cast<int>(handle_.get()), &status) != 0) return last_system_error();
+  bytes = static_cast<std::uint64_t>(status.f_bavail) * status.f_frsize;  // f_bavail: what an ordinary user may use
+  return {};
 }
 
 Path HeldFolder::access_path() const {

@@ -4,6 +4,7 @@
 
 #include "common/system_error.hpp"
 #include "fs/held_folder.hpp"
+#include "fs/folder_walk_win.hpp"
 #include "fs/reparse_tags.hpp"
 #include "sys/handles_win.hpp"
 
@@ -109,6 +110,16 @@ std::error_code HeldFolder::has_entry(std::wstring_view name, bool& exists) cons
   return error == ErrorCondition::not_found ? std::error_code() : error;
 }
 
+std::error_code HeldFolder::entry_kind(std::wstring_view name, EntryKind& kind) const {
+  // A listing of the one name gives the entry's own attributes and reparse tag, never those of a link's target.
+  WIN32_FIND_DATAW data{};
+  const win::UniqueFindHandle found(sys::FindFirstFileExW(entry_path(path_, name).c_str(), FindExInfoBasic, &data,
+                                                          FindExSearchNameMatch, nullptr, 0));
+  if (!found) return last_system_error();
+  kind = win_walk::entry_kind(data.dwFileAttributes, data.dwReserved0);
+  return {};
+}
+
 std::error_code HeldFolder::rename_entry(std::wstring_view from, std::wstring_view to,
                                          const FileIdentity& expected) const {
   const std::wstring from_path = entry_path(path_, from);
@@ -135,6 +146,16 @@ std::error_code HeldFolder::flush_entries() const {
 }
 
 std::error_code HeldFolder::identity(FileIdentity& identity) const { return identity_of(handle_.get(), identity); }
+
+std::error_code HeldFolder::available_space(std::uint64_t& bytes) const {
+  // The caller's share, after disk quotas; a folder path (UNC ones included) ends in a backslash.
+  std::wstring folder = long_path_text(path_.text());
+  if (folder.empty() || folder.back() != L'\\') folder += L'\\';
+  ULARGE_INTEGER available{};
+  if (!sys::GetDiskFreeSpaceExW(folder.c_str(), &available, nullptr, nullptr)) return last_system_error();
+  bytes = available.QuadPart;
+  return {};
+}
 
 Path HeldFolder::access_path() const {
   // While held without FILE_SHARE_DELETE the folder keeps its path: the path leads to this very folder.

@@ -25,7 +25,8 @@ class HeldPackage {
   [[nodiscard]] const fs::HeldFolder& payload(const char* missing);
 
   // A tree of the original software ("App", "Tavo", "Presets"), opened below the held "Originalsoftware" like
-  // the link check takes it: missing or linked, it raises Error "Linked source folders are unsupported".
+  // the link check takes it: missing or linked, it raises Error "Linked source folders are unsupported"; a file
+  // or anything else that is not a folder raises the walk's FileSystemError.
   [[nodiscard]] const fs::HeldFolder& tree(const wchar_t* name);
   // Whether the original software has an entry of that name (links not followed).
   [[nodiscard]] bool has_tree(const wchar_t* name);
@@ -33,8 +34,9 @@ class HeldPackage {
   [[nodiscard]] fs::HashedFiles& hashed() noexcept { return hashed_; }
 
  private:
+  // `tree`: one of the original software's trees, which the link check walks.
   const fs::HeldFolder& held(const fs::HeldFolder& parent, const std::wstring& key, const wchar_t* name,
-                             const char* missing);
+                             const char* missing, bool tree = false);
 
   fs::HeldFolder root_;
   std::map<std::wstring, fs::HeldFolder> folders_;  // by their place in the package

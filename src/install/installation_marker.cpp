@@ -8,15 +8,28 @@
 
 namespace tavo::install {
 
-bool is_current_installation(const fs::Path& target_dir, const fs::Path& payload_dir) {
+bool has_current_marker(const fs::Path& target_dir) {
   // Two bytes more than the tag tell a longer first line from the tag and its CR LF.
   const fs::Path marker = fs::join(target_dir, kMarkerName);
-  if (fs::read_first_line(marker, kVersionTag.size() + 2).value_or(std::string()) != kVersionTag) return false;
+  return fs::read_first_line(marker, kVersionTag.size() + 2).value_or(std::string()) == kVersionTag;
+}
+
+bool has_current_driver_dlls(const fs::Path& target_dir, const fs::Path& payload_dir, std::string& why) {
   if (verify::file_sha256(fs::join(target_dir, L"App/Bin/TavoDrv.dll")) != verify::patched_driver_dll_sha256) {
+    why = "App/Bin/TavoDrv.dll is not the patched build";
     return false;
   }
   const std::string payload_shim = verify::file_sha256(fs::join(payload_dir, L"tusbshim.dll"));
-  return payload_shim == verify::file_sha256(fs::join(target_dir, L"App/Bin/tusbshim.dll"));
+  if (payload_shim != verify::file_sha256(fs::join(target_dir, L"App/Bin/tusbshim.dll"))) {
+    why = "App/Bin/tusbshim.dll differs from the payload's";
+    return false;
+  }
+  return true;
+}
+
+bool is_current_installation(const fs::Path& target_dir, const fs::Path& payload_dir) {
+  std::string why;
+  return has_current_marker(target_dir) && has_current_driver_dlls(target_dir, payload_dir, why);
 }
 
 void write_installation_marker(const fs::Path& staging_dir) {

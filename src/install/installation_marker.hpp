@@ -2,12 +2,20 @@
 // The installation marker "TAVO-x64-installation.txt" at the root of an installation, and what it takes for an
 // existing target to count as this installation.
 
+#include <string>
+
 #include "fs/path.hpp"
 
 namespace tavo::install {
 
-// True when the target is this version's finished installation: marker line, patched driver DLL, the payload's
-// shim. A digest that cannot be computed raises its own error.
+// True when the target's marker is this version's.
+[[nodiscard]] bool has_current_marker(const fs::Path& target_dir);
+
+// True when the target's driver DLLs are this installation's: the patched build and the payload's shim. `why`
+// receives the reason otherwise. A digest that cannot be computed raises its own error.
+[[nodiscard]] bool has_current_driver_dlls(const fs::Path& target_dir, const fs::Path& payload_dir, std::string& why);
+
+// Both of the above: the marker, the patched driver DLL, the payload's shim.
 [[nodiscard]] bool is_current_installation(const fs::Path& target_dir, const fs::Path& payload_dir);
 
 // Writes the marker in text mode. Raises Error "Cannot write installation marker".

@@ -1,7 +1,5 @@
 #include "install/target_layout.hpp"
 
-#include <iterator>
-
 #include "fs/file_operations.hpp"
 #include "fs/file_status.hpp"
 #include "fs/filesystem_error.hpp"
@@ -10,30 +8,9 @@
 #include "verify/package_layout.hpp"
 
 namespace tavo::install {
-namespace {
-
-// Where each payload file goes in the installation, in the order of verify::kPayloadFileNames.
-struct Placement {
-  const wchar_t* folder;   // in the installation; null: its root
-  const wchar_t* renamed;  // the name there when it differs from the payload's
-  bool overwrite;          // replaces what the "App" tree brought along
-};
-
-constexpr Placement kPlacements[] = {
-    {L"App/Bin", nullptr, true},      // TavoDrv.dll
-    {L"App/Bin", nullptr, true},      // tusbshim.dll
-    {L"App/Bin", L"tset.ini", true},  // tset-template.ini
-    {L"Treiber", nullptr, false},     // device_binding.exe
-    {nullptr, nullptr, false},        // TAVO-starten.exe
-    {nullptr, nullptr, false},        // TAVO-Treiber-installieren.exe
-    {nullptr, nullptr, false},        // TAVO-Treiber-entfernen.exe
-};
-static_assert(std::size(kPlacements) == verify::kPayloadFileCount);
-
-}  // namespace
 
 void create_user_folders(const fs::Path& staging_dir) {
-  for (const wchar_t* folder : {L"Backups", L"Presets", L"Logs"}) fs::create_directories(fs::join(staging_dir, folder));
+  for (const wchar_t* folder : kUserFolders) fs::create_directories(fs::join(staging_dir, folder));
 }
 
 void fill_staging_folder(HeldPackage& package, const fs::HeldFolder& staging) {
@@ -56,7 +33,7 @@ void fill_staging_folder(HeldPackage& package, const fs::HeldFolder& staging) {
   const fs::HeldFolder& payload = package.payload("Payload manifest missing");
   const fs::HashedSource payload_files{&hashed, kPayloadFolderName, "Payload checksum mismatch"};
   for (std::size_t i = 0; i < kPayloadFileCount; ++i) {
-    const Placement& place = kPlacements[i];
+    const PayloadPlacement& place = kPayloadPlacements[i];
     fs::HeldFolder folder;
     if (place.folder != nullptr) {
       if (const std::error_code error = staging.open_folder(place.folder, folder)) {

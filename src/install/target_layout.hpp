@@ -3,8 +3,30 @@
 #include "fs/held_folder.hpp"
 #include "fs/path.hpp"
 #include "install/held_package.hpp"
+#include "verify/package_layout.hpp"
 
 namespace tavo::install {
+
+// Where each payload file goes in the installation, in the order of verify::kPayloadFileNames.
+struct PayloadPlacement {
+  const wchar_t* folder;   // in the installation; null: its root
+  const wchar_t* renamed;  // the name there when it differs from the payload's
+  bool overwrite;          // replaces what the "App" tree brought along
+};
+
+inline constexpr PayloadPlacement kPayloadPlacements[] = {
+    {L"App/Bin", nullptr, true},      // TavoDrv.dll
+    {L"App/Bin", nullptr, true},      // tusbshim.dll
+    {L"App/Bin", L"tset.ini", true},  // tset-template.ini
+    {L"Treiber", nullptr, false},     // device_binding.exe
+    {nullptr, nullptr, false},        // TAVO-starten.exe
+    {nullptr, nullptr, false},        // TAVO-Treiber-installieren.exe
+    {nullptr, nullptr, false},        // TAVO-Treiber-entfernen.exe
+};
+static_assert(sizeof kPayloadPlacements / sizeof kPayloadPlacements[0] == verify::kPayloadFileCount);
+
+// The folders of the installation that belong to its user.
+inline constexpr const wchar_t* kUserFolders[] = {L"Backups", L"Presets", L"Logs"};
 
 // Puts the original software's trees, the payload's files and the user guide from the held package into the
 // held staging folder: every file is read relative to its held

@@ -1,5 +1,6 @@
 #include "install/transaction.hpp"
 
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -16,8 +17,10 @@
 #include "install/editor_config.hpp"
 #include "install/finalize.hpp"
 #include "install/held_package.hpp"
+#include "install/installation_contents.hpp"
 #include "install/installation_marker.hpp"
 #include "install/package_checks.hpp"
+#include "install/space_needed.hpp"
 #include "install/staging_folder.hpp"
 #include "install/target_layout.hpp"
 #include "verify/package_layout.hpp"
@@ -42,6 +45,54 @@ TargetParent hold_target_parent(const fs::Path& target_dir) {
   return parent;
 }
 
+// Returns when the existing target is this installation, complete; refuses it otherwise, and never touches it.
+// The marker is read first, then what the installation must hold, and only then the driver DLLs' digests, so
+// that a deleted part is named as missing rather than met as a file that cannot be read.
+void accept_existing_target(const fs::Path& target_dir, const fs::Path& payload_dir, const fs::HashedFiles& hashed) {
+  std::string why = "no marker of this version";
+  if (has_current_marker(target_dir)) {
+    fs::HeldFolder target;
+    if (const std::error_code error = fs::HeldFolder::open(target_dir, target)) {
+      throw fs::FileSystemError("open", error, target_dir);
+    }
+    const std::vector<MissingEntry> missing = missing_installation_entries(target, hashed);
+    constexpr std::size_t kNamed = 50;  // enough to tell what was deleted; the count says the rest
+    for (std::size_t i = 0; i < missing.size() && i < kNamed; ++i) {
+      run_log::note("Existing target: " + run_log::quoted(missing[i].place) + " " + missing[i].why);
+    }
+    if (missing.size() > kNamed) {
+      run_log::note("Existing target: " + std::to_string(missing.size() - kNamed) + " more entries not as they must be");
+    }
+    if (!missing.empty()) {
+      why = std::to_string(missing.size()) + (missing.size() == 1 ? " entry" : " entries") +
+            " of the installation missing or not as they must be, the first " + run_log::quoted(missing[0].place);
+    } else if (has_current_driver_dlls(target_dir, payload_dir, why)) {
+      run_log::note("The target already holds this installation: left as it is");
+      return;
+    }
+  }
+  run_log::note("The target exists and is not this installation: " + why);
+  throw Error("Destination exists and will not be overwritten", why);
+}
+
+// Says in the log, when the run fails after the staging folder was made, that it stays and what it is.
+class StagingLeftBehind {
+ public:
+  explicit StagingLeftBehind(fs::Path path) : path_(std::move(path)), exceptions_(std::uncaught_exceptions()) {}
+  StagingLeftBehind(const StagingLeftBehind&) = delete;
+  StagingLeftBehind& operator=(const StagingLeftBehind&) = delete;
+  ~StagingLeftBehind() {
+    if (std::uncaught_exceptions() > exceptions_) {
+      run_log::note("The staging folder " + run_log::quoted(path_.text()) +
+                    ", where it is left, holds nothing of the user's, only what this run copied: it may be deleted");
+    }
+  }
+
+ private:
+  fs::Path path_;
+  int exceptions_;
+};
+
 std::wstring last_name(const fs::Path& path) {
   const fs::Path up = fs::parent(path);
   std::wstring name = path.text().substr(up.text().size());
@@ -65,12 +116,9 @@ void prepare_installation(const fs::Path& exe_dir, const fs::Path& source_dir, c
 
   // An existing target is never touched: either it is this installation already, or it is refused.
   if (fs::exists(target_dir)) {
-    if (is_current_installation(target_dir, payload_dir)) {
-      run_log::note("The target already holds this installation: left as it is");
-      return;
-    }
-    run_log::note("The target exists and is not this installation");
-    throw Error("Destination exists and will not be overwritten");
+    const run_log::Step step("Checking the existing target");
+    accept_existing_target(target_dir, payload_dir, held.hashed());
+    return;
   }
 
   // Settings that could not be written are refused now, not after the whole tree was copied.
@@ -81,15 +129,22 @@ void prepare_installation(const fs::Path& exe_dir, const fs::Path& source_dir, c
   // the held folder that the staging folder will be made in gives the sure one (links, junctions, mounts,
   // other drive letters, short names).
   TargetParent parent = hold_target_parent(target_dir);
-  if (fs::is_within(target_dir, source_dir) ||
-      fs::lies_within_on_disk(parent.folder, held.source("Bundled original software missing"))) {
-    throw Error("Destination inside bundled original software");
+  if (fs::is_within(target_dir, source_dir)) {
+    throw Error("Destination inside bundled original software", "by the folders' names");
+  }
+  if (fs::lies_within_on_disk(parent.folder, held.source("Bundled original software missing"))) {
+    throw Error("Destination inside bundled original software",
+                "on disk: " + run_log::quoted(parent.folder.path().text()) +
+                    " is the original software or a folder in it (a link, junction, mount or other name of it)");
   }
 
   {
     const run_log::Step step("Checking the original software's trees for links");
     run_until_first_problem(package_checks(package, Stage::source_trees));
   }
+
+  // A volume too small is refused while nothing is written yet.
+  check_available_space(parent.folder, bytes_needed(held.hashed()));
 
   // Preparing: the staging folder is a fresh sibling of the target, made in the held parent.
   if (!parent.missing.empty()) run_log::note("Creating the target's missing parent folders");
@@ -99,6 +154,7 @@ void prepare_installation(const fs::Path& exe_dir, const fs::Path& source_dir, c
   const std::wstring target_name = last_name(target_dir);
   StagingFolder staging = create_staging_folder(parent.folder, target_name, current_process_id());
   run_log::note("Staging folder: " + run_log::quoted(staging.name) + " beside the target");
+  const StagingLeftBehind left_behind(fs::join(fs::parent(target_dir), staging.name));
 
   // Filling: everything goes into the held staging folder, which nobody else uses.
   progress::start_phase(progress::Phase::copying);

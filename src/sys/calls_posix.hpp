@@ -9,6 +9,7 @@
 #include <spawn.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -68,6 +69,9 @@ inline ssize_t copy_file_range(int in, off64_t* in_offset, int out, off64_t* out
   return refused("copy_file_range") ? -1 : ::copy_file_range(in, in_offset, out, out_offset, length, flags);
 }
 inline int fstat(int fd, struct stat* status) noexcept { return refused("fstat") ? -1 : ::fstat(fd, status); }
+inline int fstatvfs(int fd, struct statvfs* status) noexcept {
+  return refused("fstatvfs") ? -1 : ::fstatvfs(fd, status);
+}
 inline int fstatat(int dir, const char* path, struct stat* status, int flags) noexcept {
   return refused("fstatat") ? -1 : ::fstatat(dir, path, status, flags);
 }

@@ -108,6 +108,14 @@ inline BOOL GetFileInformationByHandleEx(HANDLE file, FILE_INFO_BY_HANDLE_CLASS 
 inline DWORD GetFinalPathNameByHandleW(HANDLE file, LPWSTR buffer, DWORD size, DWORD flags) noexcept {
   return refused("GetFinalPathNameByHandleW") ? 0 : ::GetFinalPathNameByHandleW(file, buffer, size, flags);
 }
+inline BOOL GetDiskFreeSpaceExW(LPCWSTR folder, PULARGE_INTEGER available, PULARGE_INTEGER total,
+                                PULARGE_INTEGER free) noexcept {
+  if (detail::refused_path("GetDiskFreeSpaceExW", folder) || !::GetDiskFreeSpaceExW(folder, available, total, free)) {
+    return FALSE;
+  }
+  if (available != nullptr) documented::play_free_space(available->QuadPart);
+  return TRUE;
+}
 inline DWORD GetFileAttributesW(LPCWSTR name) noexcept {
   if (detail::refused_path("GetFileAttributesW", name)) return INVALID_FILE_ATTRIBUTES;
   DWORD attributes = ::GetFileAttributesW(name);

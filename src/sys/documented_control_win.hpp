@@ -19,6 +19,7 @@ struct Rules {
   DWORD rename_hold_error = 0;        // ERROR_ACCESS_DENIED or ERROR_SHARING_VIOLATION; 0: no hold
   DWORD rename_hold_ms = 0;           // how long the hold lasts from the first attempt to rename a folder
   std::wstring rename_holder;         // the application that RmGetList names while the hold lasts; empty: none
+  ULONGLONG free_space = ~0ULL;       // the most bytes that any volume has available; ~0: as it is
 };
 
 // Plays the rules from now on; Rules{} plays none.

@@ -29,7 +29,7 @@ State& state() {
 }
 
 // A whole run of the test-build program plays the rules named in TAVO_DOCUMENTED, one item per ';':
-//   max_path | reparse=<name>:<tag> | rename_hold=<code>:<milliseconds>[:<holder>]
+//   max_path | reparse=<name>:<tag> | rename_hold=<code>:<milliseconds>[:<holder>] | free_space=<bytes>
 // (numbers in decimal or 0x hex; the holder is an application's name, ASCII)
 Rules rules_from_environment() {
   Rules rules;
@@ -49,7 +49,9 @@ Rules rules_from_environment() {
     const auto number = [&](std::size_t from) {
       return static_cast<DWORD>(std::strtoul(value.c_str() + from, nullptr, 0));
     };
-    if (key == "max_path") {
+    if (key == "free_space") {
+      rules.free_space = std::strtoull(value.c_str(), nullptr, 0);
+    } else if (key == "max_path") {
       rules.max_path = true;
     } else if (key == "reparse" && colon != std::string::npos) {
       rules.reparse.push_back({std::wstring(value.begin(), value.begin() + static_cast<std::ptrdiff_t>(colon)),
@@ -158,6 +160,9 @@ bool plays_holder(UINT* needed, UINT* count, RM_PROCESS_INFO* applications, DWOR
   result = ERROR_SUCCESS;
   return true;
 }
+
+// Not a rule of Windows but a volume of the test's choice: GetDiskFreeSpaceExW reports at most that much.
+void play_free_space(ULONGLONG& available) noexcept { available = std::min(available, state().rules.free_space); }
 
 void enforce(const Rules& rules) { state() = State{rules, false, 0, 0}; }
 

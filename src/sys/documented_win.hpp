@@ -26,7 +26,10 @@ bool holds_rename(const wchar_t* from) noexcept;
 // before it is first tried), the holder that a test chose holds the files.
 bool plays_holder(UINT* needed, UINT* count, RM_PROCESS_INFO* applications, DWORD* reboot_reasons,
                   DWORD& result) noexcept;
+// A volume as small as a test chose: the bytes available to the caller, at most the rule's.
+void play_free_space(ULONGLONG& available) noexcept;
 #else
+inline void play_free_space(ULONGLONG&) noexcept {}
 inline constexpr bool refuses_path(const wchar_t*, std::size_t = MAX_PATH) noexcept { return false; }
 inline void mark_entry(const wchar_t*, DWORD&, DWORD*) noexcept {}
 inline void mark_handle(HANDLE, DWORD&, DWORD*) noexcept {}

@@ -95,7 +95,8 @@ class Installation(InstallationTest):
                                      "App/Bin/TavoDrv.dll": (package.source / "App/Bin/TavoDrv.dll").read_bytes(),
                                      "App/Bin/tusbshim.dll": (package.payload / "tusbshim.dll").read_bytes()},
                                     b"Destination exists and will not be overwritten"),
-            "no driver DLL": ({"TAVO-x64-installation.txt": MARKER}, b"Cannot read input file"),
+            # The marker alone: everything else is missing, which is told before any digest is taken.
+            "marker only": ({"TAVO-x64-installation.txt": MARKER}, b"Destination exists and will not be overwritten"),
         }
         package_before = snapshot(package.root)
         for name, (content, message) in cases.items():
@@ -124,6 +125,44 @@ class Installation(InstallationTest):
                                 b"Destination exists and will not be overwritten")
             self.assertEqual(os.listdir(fifo_target), ["TAVO-x64-installation.txt"])
 
+    def test_an_own_installation_with_a_part_gone_is_refused_and_the_log_names_what_is_missing(self):
+        package = make_package(self.tmp)
+        installed = self.tmp / "Ziele" / "installiert"
+        self.assert_ok(self.install(package, installed), package)
+        listed = next(rel for rel in package.software if rel.startswith("Tavo/"))
+
+        def make_file(rel):
+            return lambda target: (shutil.rmtree(target / rel), (target / rel).write_bytes(b"a file"))
+        cases = {  # what is done to a copy of the installation, and what the log must name
+            "App deleted": (lambda t: shutil.rmtree(t / "App"), '"App" missing'),
+            "patched DLL deleted": (lambda t: (t / "App/Bin/TavoDrv.dll").unlink(), '"App/Bin/TavoDrv.dll" missing'),
+            "a listed file deleted": (lambda t: (t / listed).unlink(), f'"{listed}" missing'),
+            "settings deleted": (lambda t: (t / "App/Bin/tset.ini").unlink(), '"App/Bin/tset.ini" missing'),
+            "Logs deleted": (lambda t: (t / "Logs").rmdir(), '"Logs" missing'),
+            "Backups a file": (make_file("Backups"), '"Backups" not a folder'),
+            "user guide deleted": (lambda t: (t / "Anleitung.txt").unlink(), '"Anleitung.txt" missing'),
+        }
+        if not WINDOWS:  # Wine shows a Linux link to a file as a plain file
+            cases["a listed file as a link"] = (
+                lambda t: ((t / listed).unlink(), os.symlink(installed / listed, t / listed)), f'"{listed}" a link')
+        package.result_file.unlink()
+        package_before = snapshot(package.root)
+        for name, (damage, named) in cases.items():
+            with self.subTest(name):
+                target = self.tmp / "Ziele" / name
+                shutil.copytree(installed, target, symlinks=True)
+                damage(target)
+                before = snapshot(target.parent)
+                log = self.tmp / f"{name}.log"
+                self.assert_refused(self.install(package, target, "--log", winpath(log)), package,
+                                    b"Destination exists and will not be overwritten")
+                self.assertEqual(snapshot(target.parent), before)
+                text = log.read_text(encoding="utf-8")
+                self.assertIn(f"Existing target: {named}", text)
+                self.assertIn("The target exists and is not this installation: 1 entry of the installation", text)
+                package.result_file.unlink()
+        self.assertEqual(snapshot(package.root), package_before)
+
     def test_a_failure_while_filling_leaves_only_the_staging_folder(self):
         package = make_package(self.tmp)
         # Seven valid lines, but one payload file is named twice and the remover is missing.
@@ -131,7 +170,8 @@ class Installation(InstallationTest):
         write_manifest(package.payload, ["TavoDrv.dll", "tusbshim.dll", "tset-template.ini", "device_binding.exe",
                                          "TAVO-starten.exe", "TAVO-Treiber-installieren.exe", "tusbshim.dll"])
         target = self.tmp / "neu" / "Ziel"
-        run = self.install(package, target)
+        log = self.tmp / "lauf.log"
+        run = self.install(package, target, "--log", winpath(log))
         self.assertEqual(run.returncode, 1, run.stderr)
         report = package.result().split(EOL)
         self.assertEqual(report[0], b"ERROR")
@@ -142,6 +182,28 @@ class Installation(InstallationTest):
         self.assertEqual(len(leftovers), 1)
         self.assertTrue((target.parent / leftovers[0] / "TAVO-Treiber-installieren.exe").exists())
         self.assertFalse((target.parent / leftovers[0] / "TAVO-x64-installation.txt").exists())
+        # The log's last lines say what the staging folder is and that it may go.
+        last = log.read_text(encoding="utf-8").splitlines()[-8:]
+        note = (f'The staging folder "{winpath(target.parent / leftovers[0])}", where it is left, holds nothing '
+                "of the user's, only what this run copied: it may be deleted")
+        self.assertTrue(any(line.endswith(note) for line in last), last)
+
+    def test_presets_that_is_a_file_fails_as_the_walk_of_it_and_is_no_link(self):
+        package = make_package(self.tmp)
+        shutil.rmtree(package.source / "Presets")
+        (package.source / "Presets").write_bytes(b"not a folder")
+        write_manifest(package.source, sorted(rel for rel in package.software if not rel.startswith("Presets/")))
+        target = self.tmp / "Ziel"
+        log = self.tmp / "lauf.log"
+        run = self.install(package, target, "--log", winpath(log))
+        self.assertEqual(run.returncode, 1, run.stderr)
+        report = package.result().split(EOL)
+        self.assertEqual(report[0], b"ERROR")
+        self.assertTrue(report[1].startswith(b"recursive_directory_iterator::recursive_directory_iterator: "),
+                        report[1])
+        self.assertIn(b"Presets", report[1])
+        self.assertIn("Presets\" is a file, not a folder", log.read_text(encoding="utf-8"))
+        self.assertFalse(target.exists())
 
     def test_links_in_the_source_trees_are_refused(self):
         cases = [("App", "App", "Linked source folders are unsupported"),

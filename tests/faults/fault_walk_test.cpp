@@ -58,6 +58,8 @@ const std::map<std::string, std::string> kSwallowed = {
     {"GetFileInformationByHandleEx", "the 128-bit file id of an identity: refused, the 64-bit index is read instead, "
                                      "as on a file system that has no 128-bit ids"},
     {"MoveFileExW", "access denied at the final rename is retried: a scanner holds the folder"},
+    {"fstatvfs", "the free space of the target's volume: a volume that cannot say is let be, as before the check"},
+    {"GetDiskFreeSpaceExW", "the same look at the free space"},
 };
 
 class FaultWalk : public ::testing::Test {
