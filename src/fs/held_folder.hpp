@@ -58,6 +58,11 @@ class HeldFolder {
   // The bytes that this program may still write on the folder's volume (quotas and reserved blocks counted).
   [[nodiscard]] std::error_code available_space(std::uint64_t& bytes) const;
 
+  // Where the folder is now, as the system names it (natively the path the kernel keeps for the descriptor, on
+  // Windows its final path): a folder renamed meanwhile, or reached through links, junctions or other drive
+  // letters, by its real place. The path by which it was reached when the system cannot say.
+  [[nodiscard]] Path current_path() const;
+
   // The path by which the folder was reached: for messages.
   [[nodiscard]] const Path& path() const noexcept { return path_; }
   // A path that leads to this very folder for code that works by path; natively it leads through the open
@@ -74,6 +79,10 @@ class HeldFolder {
 
 // The error of an open that met a link where none may be (ELOOP; ERROR_STOPPED_ON_SYMLINK).
 [[nodiscard]] std::error_code link_met() noexcept;
+
+// The error of a name that no longer leads to the entry expected there: somebody else renamed or replaced it
+// meanwhile (ESTALE; ERROR_FILE_INVALID).
+[[nodiscard]] std::error_code entry_swapped() noexcept;
 
 }  // namespace tavo::fs
 

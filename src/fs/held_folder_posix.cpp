@@ -25,6 +25,8 @@ void HeldHandleTraits::close(type handle) noexcept { sys::close(static_cast<int>
 
 std::error_code link_met() noexcept { return system_error_code(ELOOP); }
 
+std::error_code entry_swapped() noexcept { return system_error_code(ESTALE); }
+
 std::error_code HeldFolder::open(const Path& path, HeldFolder& folder) {
   const int fd = sys::open(utf8_from_wide(path.text()).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return last_system_error();
@@ -87,10 +89,15 @@ std::error_code HeldFolder::rename_entry(std::wstring_view from, std::wstring_vi
   const std::string to_name = utf8_from_wide(std::wstring(to));
   FileIdentity found;
   if (const std::error_code error = posix_identity::of_entry(dir, from_name.c_str(), found)) return error;
-  if (found != expected) return system_error_code(ESTALE);
+  if (found != expected) return entry_swapped();
   if (sys::renameat2(dir, from_name.c_str(), dir, to_name.c_str(), RENAME_NOREPLACE) != 0) return last_system_error();
   if (const std::error_code error = posix_identity::of_entry(dir, to_name.c_str(), found)) return error;
-  return found == expected ? std::error_code() : system_error_code(ESTALE);
+  if (found == expected) return {};
+  // Swapped in the instant between the look and the rename: what was renamed is somebody else's entry (a link
+  // to a folder of the user's, say). It goes back to the name it came from, never replacing anything, so the
+  // target never shows it; the entry itself, and whatever it leads to, is not touched.
+  (void)sys::renameat2(dir, to_name.c_str(), dir, from_name.c_str(), RENAME_NOREPLACE);
+  return entry_swapped();
 }
 
 std::error_code HeldFolder::flush_entries() const {
@@ -106,6 +113,15 @@ std::error_code HeldFolder::available_space(std::uint64_t& bytes) const {
   if (sys::fstatvfs(static_cast<int>(handle_.get()), &status) != 0) return last_system_error();
   bytes = static_cast<std::uint64_t>(status.f_bavail) * status.f_frsize;  // f_bavail: what an ordinary user may use
   return {};
+}
+
+Path HeldFolder::current_path() const {
+  const std::string link = "/proc/self/fd/" + std::to_string(handle_.get());
+  char buffer[4096];
+  const ssize_t length = sys::readlink(link.c_str(), buffer, sizeof buffer);
+  // A folder deleted meanwhile reads " (deleted)" at its end: then its last known path is as good.
+  if (length <= 0 || static_cast<std::size_t>(length) >= sizeof buffer || buffer[0] != '/') return path_;
+  return Path(wide_from_utf8(std::string(buffer, static_cast<std::size_t>(length))));
 }
 
 Path HeldFolder::access_path() const {

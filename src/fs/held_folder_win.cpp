@@ -71,6 +71,8 @@ void HeldHandleTraits::close(type handle) noexcept { sys::CloseHandle(as_handle(
 // headers at hand do not name. https://learn.microsoft.com/windows/win32/debug/system-error-codes--500-999-
 std::error_code link_met() noexcept { return system_error_code(681); }
 
+std::error_code entry_swapped() noexcept { return system_error_code(ERROR_FILE_INVALID); }
+
 std::error_code HeldFolder::open(const Path& path, HeldFolder& folder) {
   if (const std::error_code error = open_held(long_path_text(path.text()), true, folder.handle_)) return error;
   folder.path_ = path;
@@ -126,7 +128,7 @@ std::error_code HeldFolder::rename_entry(std::wstring_view from, std::wstring_vi
   const std::wstring to_path = entry_path(path_, to);
   FileIdentity found;
   if (const std::error_code error = identity_at(from_path, found)) return error;
-  if (found != expected) return system_error_code(ERROR_FILE_INVALID);
+  if (found != expected) return entry_swapped();
   // No MOVEFILE_REPLACE_EXISTING: anything at `to` fails the rename with ERROR_ALREADY_EXISTS.
   // MOVEFILE_WRITE_THROUGH is documented only for a move made as a copy and a delete (to another volume);
   // for this rename in one folder it promises nothing. What the rename makes visible was flushed before it.
@@ -134,7 +136,7 @@ std::error_code HeldFolder::rename_entry(std::wstring_view from, std::wstring_vi
     return last_system_error();
   }
   if (const std::error_code error = identity_at(to_path, found)) return error;
-  return found == expected ? std::error_code() : system_error_code(ERROR_FILE_INVALID);
+  return found == expected ? std::error_code() : entry_swapped();
 }
 
 std::error_code HeldFolder::flush_entries() const {
@@ -155,6 +157,16 @@ std::error_code HeldFolder::available_space(std::uint64_t& bytes) const {
   if (!sys::GetDiskFreeSpaceExW(folder.c_str(), &available, nullptr, nullptr)) return last_system_error();
   bytes = available.QuadPart;
   return {};
+}
+
+Path HeldFolder::current_path() const {
+  // The final path of the handle: junctions, symbolic links and subst drive letters resolved.
+  std::wstring buffer(32768, L'\0');
+  const DWORD length = sys::GetFinalPathNameByHandleW(as_handle(handle_.get()), buffer.data(),
+                                                      static_cast<DWORD>(buffer.size()), FILE_NAME_NORMALIZED);
+  if (length == 0 || length >= buffer.size()) return path_;
+  buffer.resize(length);
+  return Path(std::move(buffer));
 }
 
 Path HeldFolder::access_path() const {

@@ -81,8 +81,10 @@ class StagingLeftBehind {
   explicit StagingLeftBehind(fs::Path path) : path_(std::move(path)), exceptions_(std::uncaught_exceptions()) {}
   StagingLeftBehind(const StagingLeftBehind&) = delete;
   StagingLeftBehind& operator=(const StagingLeftBehind&) = delete;
+  // The rename has happened: the staging folder is no more.
+  void renamed() noexcept { exceptions_ = -1; }
   ~StagingLeftBehind() {
-    if (std::uncaught_exceptions() > exceptions_) {
+    if (exceptions_ >= 0 && std::uncaught_exceptions() > exceptions_) {
       run_log::note("The staging folder " + run_log::quoted(path_.text()) +
                     ", where it is left, holds nothing of the user's, only what this run copied: it may be deleted");
     }
@@ -92,6 +94,21 @@ class StagingLeftBehind {
   fs::Path path_;
   int exceptions_;
 };
+
+// A held parent can still be renamed by others (natively), and a link on the way can be changed: the target as
+// the user was shown it must lead to the installation, or the run has not done what it said.
+void confirm_target(const fs::Path& target_dir, const fs::FileIdentity& built, const fs::HeldFolder& parent,
+                    std::wstring_view target_name) {
+  fs::HeldFolder at_target;
+  fs::FileIdentity found;
+  std::error_code error = fs::HeldFolder::open(target_dir, at_target);
+  if (!error) error = at_target.identity(found);
+  if (!error && found == built) return;
+  const fs::Path went = fs::join(parent.current_path(), target_name);
+  run_log::note("The installation is at " + run_log::quoted(went.text()) + ", not at the target " +
+                run_log::quoted(target_dir.text()) + ": a folder on the way was renamed or replaced meanwhile");
+  throw fs::FileSystemError("Cannot finalize installation", error ? error : fs::entry_swapped(), went, target_dir);
+}
 
 std::wstring last_name(const fs::Path& path) {
   const fs::Path up = fs::parent(path);
@@ -154,7 +171,7 @@ void prepare_installation(const fs::Path& exe_dir, const fs::Path& source_dir, c
   const std::wstring target_name = last_name(target_dir);
   StagingFolder staging = create_staging_folder(parent.folder, target_name, current_process_id());
   run_log::note("Staging folder: " + run_log::quoted(staging.name) + " beside the target");
-  const StagingLeftBehind left_behind(fs::join(fs::parent(target_dir), staging.name));
+  StagingLeftBehind left_behind(fs::join(fs::parent(target_dir), staging.name));
 
   // Filling: everything goes into the held staging folder, which nobody else uses.
   progress::start_phase(progress::Phase::copying);
@@ -176,11 +193,17 @@ void prepare_installation(const fs::Path& exe_dir, const fs::Path& source_dir, c
   }
 
   // Finalizing: the filled folder itself appears under the target's name, complete, in one step.
+  fs::FileIdentity built;
+  if (const std::error_code error = staging.folder.identity(built)) {
+    throw fs::FileSystemError("Cannot finalize installation", error, staging.folder.path(), target_dir);
+  }
   {
     const run_log::Step step("Renaming the staging folder to the target");
     finalize_installation(parent.folder, std::move(staging.folder), staging.name, target_name);
   }
+  left_behind.renamed();
   (void)parent.folder.flush_entries();  // best effort: the rename has happened
+  confirm_target(target_dir, built, parent.folder, target_name);
 }
 
 }  // namespace tavo::install

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 
+#include "common/utf8.hpp"
 #include "held_package_fixture.hpp"
 
 namespace tavo::test {
@@ -82,19 +84,67 @@ TEST_F(HeldPackageTest, AStagingFolderSwappedForALinkIsNeitherWrittenThroughNorP
   EXPECT_EQ(read_file(from_std(parked / "App/Bin/TavoDrv.dll")), payload.at("TavoDrv.dll"));
 }
 
-TEST_F(HeldPackageTest, TheTargetsParentSwappedForALinkIntoThePackageLeadsNothingIntoIt) {
-  make_directories(dir / L"Ziele/Eltern");
-  const fs::Path target = dir / L"Ziele/Eltern/Ziel";
-  // After the containment was judged on the parent: the parent becomes a link into the original software.
-  const auto ran = before(kCreateFolder, 1, [&] {
-    stdfs::rename(std_path(dir / L"Ziele/Eltern"), std_path(dir / L"Ziele/Eltern-echt"));
-    stdfs::create_directory_symlink(std_path(dir / L"Paket/Originalsoftware/App"), std_path(dir / L"Ziele/Eltern"));
+TEST_F(HeldPackageTest, ATargetsParentRenamedOrSwappedDuringTheFillIsNoSuccess) {
+  // After the containment was judged on the held parent, somebody renames it; at its old name stands an empty
+  // folder, or a link into the original software. The installation is completed where the held parent went, but
+  // the target the user was shown is not the installation: the run must not say that it is.
+  struct Case {
+    const char* name;
+    std::function<void(const stdfs::path& old_name)> replace;
+  };
+  const Case cases[] = {
+      {"an empty folder", [](const stdfs::path& old_name) { stdfs::create_directory(old_name); }},
+      {"a link into the package",
+       [this](const stdfs::path& old_name) {
+         stdfs::create_directory_symlink(std_path(dir / L"Paket/Originalsoftware/App"), old_name);
+       }},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::wstring parent = L"Ziele/Eltern-" + std::to_wstring(++n);
+    make_directories(dir / parent);
+    const fs::Path target = dir / (parent + L"/Ziel");
+    const auto ran = before(kCreateFolder, 2, [&] {  // as the staging folder's first folder is made
+      stdfs::rename(std_path(dir / parent), std_path(dir / (parent + L"-echt")));
+      c.replace(std_path(dir / parent));
+    });
+    const std::string message = install(target);
+    sys::test::clear_hooks();
+    ASSERT_TRUE(*ran);
+    EXPECT_EQ(message.rfind("Cannot finalize installation: ", 0), 0u) << message;
+    // The message names where the installation went.
+    EXPECT_NE(message.find(utf8_from_wide(fs::absolute_normal_form(dir / (parent + L"-echt/Ziel")).text())),
+              std::string::npos) << message;
+    EXPECT_EQ(files_below(dir / L"Paket"), package) << "written into the package";
+    EXPECT_EQ(read_file(dir / (parent + L"-echt/Ziel/Anleitung.txt")), "Anleitung\r\n");
+  }
+}
+
+TEST_F(HeldPackageTest, AnEntrySwappedInAtTheFinalRenameNeverStandsAtTheTarget) {
+  // Between the look at the staging name and the rename itself, the staging folder is swapped for a link to a
+  // folder of the user's: the rename publishes the link, which must go back at once.
+  const fs::Path target = dir / L"Ziele/Ziel";
+  const fs::Path users = dir / L"Eigenes";
+  write_file(fs::join(users, L"brief.txt"), "the user's letter");
+  const Files users_before = files_below(users);
+  stdfs::path staging;
+  stdfs::path parked;
+  const auto ran = before("renameat2", 1, [&] {
+    staging = std_path(fs::parent(target)) / staging_beside(target);
+    parked = staging.string() + "-weg";
+    stdfs::rename(staging, parked);
+    stdfs::create_directory_symlink(std_path(users), staging);
   });
-  EXPECT_EQ(install(target), "");
+  const std::string message = install(target);
+  sys::test::clear_hooks();
   ASSERT_TRUE(*ran);
-  EXPECT_EQ(files_below(dir / L"Paket"), package) << "written into the package";
-  // The installation is where the held parent went.
-  EXPECT_EQ(read_file(dir / L"Ziele/Eltern-echt/Ziel/Anleitung.txt"), "Anleitung\r\n");
+  EXPECT_EQ(message.rfind("Cannot finalize installation: ", 0), 0u) << message;
+  EXPECT_FALSE(stdfs::exists(stdfs::symlink_status(std_path(target)))) << "the swapped-in entry stands at the target";
+  EXPECT_EQ(files_below(users), users_before) << "the user's folder changed";
+  // The link is back at the staging name, still leading to the user's folder.
+  EXPECT_TRUE(stdfs::is_symlink(staging));
+  EXPECT_EQ(read_file(from_std(parked / "App/Bin/TavoDrv.dll")), payload.at("TavoDrv.dll"));
 }
 
 TEST_F(HeldPackageTest, ALinkedGuideOrPayloadFileIsRefused) {
