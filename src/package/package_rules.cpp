@@ -68,8 +68,6 @@ bool is_staging_folder_name(std::wstring_view name) {
   return std::all_of(pid.begin(), pid.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; });
 }
 
-std::string top_of(const std::wstring& path) { return utf8_from_wide(path.substr(0, path.find(L'/'))); }
-
 // Names each entry at the root that is not one of the package's four: left-out ones as notes, the others as
 // problems. Returns the names of all of them, whose entries the rules then pass by.
 std::set<std::wstring> name_root_extras(const fs::Path& root, const std::vector<fs::TreeEntry>& entries,
@@ -273,12 +271,9 @@ PackageEntries check_package_rules(const fs::Path& root, ProblemList& problems) 
     }
   }
   check_payload_programs(fs::join(root, kPayloadFolderName), utf8_from_wide(payload_prefix), problems);
-  if (fs::exists(fs::join(root, kPayloadFolderName))) {
-    problems.check(utf8_from_wide(payload_prefix + kTemplateName), [&] {
-      check_template(fs::join(fs::join(root, kPayloadFolderName), kTemplateName),
-                     utf8_from_wide(payload_prefix + kTemplateName), problems);
-    });
-  }
+  // A template that is missing or unreadable is the setup's own problem already (its manifest line, its copy).
+  check_template(fs::join(fs::join(root, kPayloadFolderName), kTemplateName),
+                 utf8_from_wide(payload_prefix + kTemplateName), problems);
   const bool has_setup_program = std::any_of(entries.begin(), entries.end(), [](const fs::TreeEntry& entry) {
     return entry.kind == fs::EntryKind::file && entry.path == kSetupProgramName;
   });
