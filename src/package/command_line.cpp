@@ -1,6 +1,7 @@
 #include "package/command_line.hpp"
 
 #include <algorithm>
+#include <string_view>
 
 #include "common/utf8.hpp"
 #include "tavo/build_config.hpp"
@@ -11,6 +12,20 @@ namespace {
 constexpr const char* kProgramName = build_config::windows ? "TAVO-Paket.exe" : "tavo-package";
 
 bool is_option(const std::wstring& argument) { return argument.size() > 1 && argument[0] == L'-'; }
+
+// The argument as the shell reads it back: as it is when every character is plain, else in quotes (cmd.exe:
+// double quotes, which no Windows name holds; POSIX shells: single quotes, each ' in them written '\'').
+std::string shell_quoted(const std::string& argument) {
+  const bool plain = !argument.empty() && std::all_of(argument.begin(), argument.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           std::string_view("_-./:").find(c) != std::string_view::npos || (build_config::windows && c == '\\');
+  });
+  if (plain) return argument;
+  if (build_config::windows) return "\"" + argument + "\"";
+  std::string quoted = "'";
+  for (const char c : argument) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
 
 }  // namespace
 
@@ -95,6 +110,11 @@ std::string usage_text() {
   text += "  " + name + " --help\n"
           "Exit status: 0 ok, 1 problems found or a failure, 2 command line refused.\n";
   return text;
+}
+
+std::string manifest_command(const fs::Path& folder, bool payload) {
+  return std::string(kProgramName) + " manifest " + (payload ? "--payload " : "") +
+         shell_quoted(utf8_from_wide(folder.text()));
 }
 
 }  // namespace tavo::package

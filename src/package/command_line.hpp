@@ -30,4 +30,8 @@ std::string refusal_text(const std::vector<std::wstring>& arguments);
 // The usage text, with the program's name.
 std::string usage_text();
 
+// The command line that makes the manifest of `folder` (with "--payload" for a payload folder), to be typed
+// into the shell of this build's system: the program's name, the folder quoted where the shell needs it.
+std::string manifest_command(const fs::Path& folder, bool payload);
+
 }  // namespace tavo::package

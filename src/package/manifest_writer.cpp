@@ -8,6 +8,7 @@
 #include "common/utf8.hpp"
 #include "fs/temporary_file.hpp"
 #include "fs/tree_listing.hpp"
+#include "package/command_line.hpp"
 #include "package/name_rules.hpp"
 #include "package/package_rules.hpp"
 #include "package/package_error.hpp"
@@ -51,6 +52,32 @@ std::vector<ListedFile> listed_files(const std::vector<fs::TreeEntry>& entries, 
   return files;
 }
 
+bool holds_top_entry(const std::vector<fs::TreeEntry>& entries, std::wstring_view name, fs::EntryKind kind) {
+  return std::any_of(entries.begin(), entries.end(),
+                     [&](const fs::TreeEntry& entry) { return entry.kind == kind && entry.path == name; });
+}
+
+// A refused manifest of a folder that looks like the other kind (the payload's files, or the original
+// software's trees, at its top): the command for that kind, which the vendor most likely meant.
+void advise_other_kind(const fs::Path& folder, ManifestFolder kind, const std::vector<fs::TreeEntry>& entries,
+                       ProblemList& problems) {
+  if (kind == ManifestFolder::software) {
+    const bool payload_files = std::any_of(std::begin(kPayloadFileNames), std::end(kPayloadFileNames),
+                                           [&](const wchar_t* name) {
+                                             return holds_top_entry(entries, name, fs::EntryKind::file);
+                                           });
+    if (!payload_files) return;
+    problems.advise("The folder holds payload files; a payload folder's manifest is made with --payload:");
+  } else {
+    if (!holds_top_entry(entries, verify::kAppTree, fs::EntryKind::folder) &&
+        !holds_top_entry(entries, verify::kTavoTree, fs::EntryKind::folder)) {
+      return;
+    }
+    problems.advise("The folder holds the original software; its manifest is made without --payload:");
+  }
+  problems.advise("  " + manifest_command(folder, kind == ManifestFolder::software));
+}
+
 }  // namespace
 
 std::size_t write_manifest(const fs::Path& folder, ManifestFolder kind, Progress& progress, ProblemList& problems) {
@@ -70,7 +97,10 @@ std::size_t write_manifest(const fs::Path& folder, ManifestFolder kind, Progress
     problems.add(utf8_name(kManifestName), "Bundled software incomplete: " +
                                                verify::count_reason(files.size(), verify::kLeastSoftwareFiles, true));
   }
-  if (!problems.empty()) return 0;
+  if (!problems.empty()) {
+    advise_other_kind(folder, kind, entries, problems);
+    return 0;
+  }
 
   std::sort(files.begin(), files.end(), [](const ListedFile& a, const ListedFile& b) { return a.name < b.name; });
   std::string text;

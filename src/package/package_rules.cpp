@@ -8,10 +8,14 @@
 #include <string_view>
 
 #include "common/utf8.hpp"
+#include "fs/file_status.hpp"
 #include "fs/input_file.hpp"
+#include "install/installation_names.hpp"
 #include "package/case_folding.hpp"
+#include "package/command_line.hpp"
 #include "package/name_rules.hpp"
 #include "package/package_error.hpp"
+#include "package/template_check.hpp"
 #include "verify/manifest_lines.hpp"
 #include "verify/manifest_names.hpp"
 #include "verify/package_layout.hpp"
@@ -24,8 +28,10 @@ using verify::kPayloadFolderName;
 using verify::kSourceFolderName;
 
 constexpr wchar_t kResultFileName[] = L"Setup-Ergebnis.txt";
-constexpr wchar_t kStagingMark[] = L".vorbereitung-";
 constexpr wchar_t kSetupProgramName[] = L"TAVO-Setup.exe";
+constexpr wchar_t kTemplateName[] = L"tset-template.ini";
+constexpr const wchar_t* kPackageParts[] = {kSetupProgramName, verify::kUserGuideName, kSourceFolderName,
+                                            kPayloadFolderName};
 
 std::wstring parent_of(std::wstring_view path) {
   const std::size_t slash = path.rfind(L'/');
@@ -52,6 +58,49 @@ std::wstring listing_key(std::wstring_view name) {
     start = end + 1;
   }
   return windows_case_key(joined);
+}
+
+bool is_staging_folder_name(std::wstring_view name) {
+  const std::wstring_view infix = install::kStagingInfix;
+  const std::size_t at = name.rfind(infix);
+  if (at == std::wstring_view::npos || at == 0 || at + infix.size() == name.size()) return false;
+  const std::wstring_view pid = name.substr(at + infix.size());
+  return std::all_of(pid.begin(), pid.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; });
+}
+
+// Names each entry at the root that is not one of the package's four: left-out ones as notes, the others as
+// problems. Returns the names of all of them, whose entries the rules then pass by.
+std::set<std::wstring> name_root_extras(const fs::Path& root, const std::vector<fs::TreeEntry>& entries,
+                                        ProblemList& problems) {
+  std::set<std::wstring> extras;
+  for (const fs::TreeEntry& entry : entries) {
+    if (entry.path.find(L'/') != std::wstring::npos) continue;
+    const std::string label = utf8_from_wide(entry.path);
+    switch (root_entry_kind(entry)) {
+      case RootEntry::package_part:
+        continue;
+      case RootEntry::result_file:
+        problems.note(label, "the result file of a test run of the setup; a release leaves it out");
+        break;
+      case RootEntry::staging_folder:
+        problems.note(label, "a staging folder left by a test run of the setup, nothing of the package; a "
+                             "release leaves it out");
+        break;
+      case RootEntry::stray: {
+        std::string why = "a package root holds only TAVO-Setup.exe, Anleitung.txt, Originalsoftware and Dateien";
+        bool installation = false;
+        problems.check(label, [&] {
+          installation = entry.kind == fs::EntryKind::folder &&
+                         fs::exists(fs::join(fs::join(root, entry.path), install::kMarkerName));
+        });
+        if (installation) why = "an installation made by a test run of the setup; " + why;
+        problems.add(label, "Not part of a setup package: " + why);
+        break;
+      }
+    }
+    extras.insert(entry.path);
+  }
+  return extras;
 }
 
 // A file this check cannot read is a problem, unless the setup's own check has found one with it already.
@@ -102,9 +151,14 @@ bool is_payload_file_name(std::wstring_view name) {
 
 }  // namespace
 
-bool is_left_out(const std::wstring& relative_path) {
-  const std::wstring top = relative_path.substr(0, relative_path.find(L'/'));
-  return relative_path == kResultFileName || top.find(kStagingMark) != std::wstring::npos;
+RootEntry root_entry_kind(const fs::TreeEntry& entry) {
+  const std::wstring key = windows_case_key(entry.path);
+  for (const wchar_t* part : kPackageParts) {
+    if (key == windows_case_key(part)) return RootEntry::package_part;
+  }
+  if (entry.kind == fs::EntryKind::file && entry.path == kResultFileName) return RootEntry::result_file;
+  if (entry.kind == fs::EntryKind::folder && is_staging_folder_name(entry.path)) return RootEntry::staging_folder;
+  return RootEntry::stray;
 }
 
 void check_windows_names(const std::vector<fs::TreeEntry>& listed, const std::string& prefix, ProblemList& problems) {
@@ -136,8 +190,13 @@ void check_windows_names(const std::vector<fs::TreeEntry>& listed, const std::st
     if (added) continue;
     colliding.insert(entry.path);
     problems.add(label, "Windows cannot tell this name from " + prefix + utf8_from_wide(first->second) +
-                            " (names differ only in letter case)");
+                            " (names differ only in letter case): customers' Windows would keep only one of them");
   }
+}
+
+void advise_manifest_again(const fs::Path& folder, bool payload, ProblemList& problems) {
+  problems.advise("Files changed after their manifest was made. If the changes are meant, make the manifest again:");
+  problems.advise("  " + manifest_command(folder, payload));
 }
 
 void check_program(const fs::Path& file, const std::string& label, ProgramKind kind, ProblemList& problems) {
@@ -173,11 +232,11 @@ PackageEntries check_package_rules(const fs::Path& root, ProblemList& problems) 
   PackageEntries result;
   std::vector<fs::TreeEntry>& entries = result.archived;
   problems.check(".", [&] { entries = fs::list_tree(root); });
-  for (const fs::TreeEntry& entry : entries) {
-    if (is_left_out(entry.path) && entry.path.find(L'/') == std::wstring::npos) result.left_out.push_back(entry.path);
-  }
+  const std::set<std::wstring> extras = name_root_extras(root, entries, problems);
   entries.erase(std::remove_if(entries.begin(), entries.end(),
-                               [](const fs::TreeEntry& entry) { return is_left_out(entry.path); }),
+                               [&extras](const fs::TreeEntry& entry) {
+                                 return extras.count(entry.path.substr(0, entry.path.find(L'/'))) != 0;
+                               }),
                 entries.end());
   check_windows_names(entries, "", problems);
 
@@ -196,7 +255,8 @@ PackageEntries check_package_rules(const fs::Path& root, ProblemList& problems) 
       if (line != listed->end()) {
         result.digests.emplace(entry.path, line->second.digest);
       } else if (inside != kManifestName) {
-        problems.add(label, "Not listed in " + utf8_from_wide(kManifestName));
+        problems.add(label, "Not listed in " + utf8_from_wide(kManifestName) + ": the setup would install it unchecked");
+        advise_manifest_again(fs::join(root, kSourceFolderName), false, problems);
       }
     }
     if (entry.path.rfind(payload_prefix, 0) == 0) {
@@ -211,6 +271,9 @@ PackageEntries check_package_rules(const fs::Path& root, ProblemList& problems) 
     }
   }
   check_payload_programs(fs::join(root, kPayloadFolderName), utf8_from_wide(payload_prefix), problems);
+  // A template that is missing or unreadable is the setup's own problem already (its manifest line, its copy).
+  check_template(fs::join(fs::join(root, kPayloadFolderName), kTemplateName),
+                 utf8_from_wide(payload_prefix + kTemplateName), problems);
   const bool has_setup_program = std::any_of(entries.begin(), entries.end(), [](const fs::TreeEntry& entry) {
     return entry.kind == fs::EntryKind::file && entry.path == kSetupProgramName;
   });

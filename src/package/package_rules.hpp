@@ -14,9 +14,12 @@
 
 namespace tavo::package {
 
-// Entries of a package folder that a release leaves out: the result file of the vendor's own test run and the
-// staging folders of its setups ("<name>.vorbereitung-<pid>"), with their contents.
-bool is_left_out(const std::wstring& relative_path);
+// What an entry at the root of a package folder is. A package root holds the setup program, the user guide,
+// the original software and the payload. Left in it by the vendor's own test runs of the setup, and left out
+// of a release with their contents: the result file and staging folders ("<name>.vorbereitung-<pid>"), which
+// the setup writes beside itself or beside a target in the folder. Anything else does not belong there.
+enum class RootEntry { package_part, result_file, staging_folder, stray };
+RootEntry root_entry_kind(const fs::TreeEntry& entry);
 
 // Every entry below the listed folder (paths relative to it): links and entries that are neither file nor
 // folder, names Windows cannot hold, and names that Windows cannot tell apart from an earlier one (the
@@ -29,16 +32,21 @@ void check_program(const fs::Path& file, const std::string& label, ProgramKind k
 // The payload's .exe files (those present among the seven names) are 64-bit Windows programs.
 void check_payload_programs(const fs::Path& payload_dir, const std::string& prefix, ProblemList& problems);
 
+// Advises, once, making the manifest of `folder` again: what it lists changed after it was made. Whether the
+// change was meant only the vendor knows, so it is advice, not the way to pass.
+void advise_manifest_again(const fs::Path& folder, bool payload, ProblemList& problems);
+
 // The entries of a package as a release takes them.
 struct PackageEntries {
   std::vector<fs::TreeEntry> archived;  // what a release archives
-  std::vector<std::wstring> left_out;   // what it leaves out (each a top entry; its contents go with it)
   std::map<std::wstring, std::string> digests;  // by entry path: the digest its manifest line gives
 };
 
-// The whole package below `root` as it would be released (left-out entries skipped): the names, the files under
+// The whole package below `root` as it would be released: entries at the root other than the package's four,
+// each a problem (left-out ones a note), and then, below the package's own entries: the names, the files under
 // the original software that its manifest does not list and lines listing one file twice, entries of the payload
-// other than the seven files, and the programs (the setup program at the root a windowed one).
+// other than the seven files, the settings template's encoding (template_check.hpp), and the programs (the setup
+// program at the root a windowed one).
 PackageEntries check_package_rules(const fs::Path& root, ProblemList& problems);
 
 }  // namespace tavo::package

@@ -34,16 +34,22 @@ std::string run_command(const Command& command, Progress& progress, ProblemList&
       return "the setup accepts the package " + shown(command.folder);
     case Action::release: {
       const Released released = release_package(command.folder, command.archive, progress, problems);
-      std::string said;
-      for (const std::wstring& entry : released.left_out) {
-        said += "left out " + utf8_from_wide(entry) + " (a test run's result or staging folder)\n";
-      }
-      return said + "wrote " + shown(command.archive) + ": " + std::to_string(released.files) + " files";
+      return "wrote " + shown(command.archive) + ": " + std::to_string(released.files) + " files";
     }
     case Action::help:
       break;
   }
   return usage_text();
+}
+
+// The line after the problems. Only where the setup itself refuses the package does it say so; the tool's own
+// rules protect customers from what the setup would let through.
+std::string summary(const ProblemList& problems, Action action) {
+  const std::size_t count = problems.all().size();
+  std::string line = std::to_string(count) + (count == 1 ? " problem" : " problems");
+  if (action != Action::check) return line + "; nothing written";
+  if (problems.setup_refuses()) return line + ": the setup refuses this package";
+  return line + ": customers would meet " + (count == 1 ? "it" : "them") + "; a release refuses this package";
 }
 
 }  // namespace
@@ -76,14 +82,14 @@ int run_package_tool(const std::vector<std::wstring>& arguments, const Console& 
   }
   progress.finish();
   for (const Problem& problem : problems.all()) console.out << problem.file << ": " << problem.message << '\n';
-  if (!problems.empty()) {
-    const std::size_t count = problems.all().size();
-    console.out << count << (count == 1 ? " problem" : " problems")
-                << (command->action == Action::check ? ": the setup refuses this package\n" : "; nothing written\n");
-    return 1;
+  for (const Note& note : problems.notes()) console.out << "note: " << note.file << ": " << note.message << '\n';
+  if (problems.empty()) {
+    console.out << done << '\n';
+    return 0;
   }
-  console.out << done << '\n';
-  return 0;
+  console.out << summary(problems, command->action) << '\n';
+  for (const std::string& line : problems.advice()) console.out << line << '\n';
+  return 1;
 }
 
 }  // namespace tavo::package

@@ -58,7 +58,6 @@ Released release_package(const fs::Path& root, const fs::Path& archive, Progress
   Released released;
   released.files = static_cast<std::size_t>(
       std::count_if(entries.begin(), entries.end(), [](const fs::TreeEntry& e) { return e.kind == fs::EntryKind::file; }));
-  released.left_out = checked.left_out;
   return released;
 }
 

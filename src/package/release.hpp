@@ -11,14 +11,13 @@
 namespace tavo::package {
 
 struct Released {
-  std::size_t files = 0;                // archived
-  std::vector<std::wstring> left_out;   // top entries not archived: a test run's result file, staging folders
+  std::size_t files = 0;  // archived
 };
 
-// Checks the package in `root` (check_package, which also says what a release leaves out) and, beyond that,
+// Checks the package in `root` (check_package, whose notes say what a release leaves out) and, beyond that,
 // that the setup program is at its root and every name has a UTF-8 form. Only when no problem turned up,
-// writes the package into the zip archive `archive` (write_zip_archive). Returns what was archived and left
-// out; nothing with problems, and then nothing is written. Raises PackageError when the archive would lie
+// writes the package into the zip archive `archive` (write_zip_archive). Returns how many files were archived;
+// nothing with problems, and then nothing is written. Raises PackageError when the archive would lie
 // inside the package.
 Released release_package(const fs::Path& root, const fs::Path& archive, Progress& progress, ProblemList& problems);
 

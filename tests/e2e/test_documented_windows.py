@@ -76,7 +76,8 @@ class DocumentedWindows(InstallationTest):
                         self.assertIn(f"Originalsoftware/Tavo: {message}", found)
                     else:
                         self.assertEqual(run.returncode, 0, (found, run.stderr))
-                        self.assertEqual(found, [f"the setup accepts the package {winpath(package.root)}"])
+                        problems = [line for line in found if not line.startswith("note: ")]
+                        self.assertEqual(problems, [f"the setup accepts the package {winpath(package.root)}"])
 
 
 if __name__ == "__main__":

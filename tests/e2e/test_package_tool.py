@@ -4,21 +4,41 @@ the tree that was checked."""
 
 import hashlib
 import os
+import subprocess
+import sys
 import unittest
 import zipfile
 from pathlib import Path
 
-from setup_package import windows_program, write_manifest
-from tavo_e2e import (WINDOWS, TempFolderTest, main, make_package, run_package_tool, run_setup, sha256,
-                      software_files, snapshot, winpath, write)
+from setup_package import PAYLOAD_NAMES, windows_program, write_manifest
+from tavo_e2e import (PACKAGE_TOOL, SETUP, SOURCE_DIR, TOOLS_DIR, WINDOWS, TempFolderTest, main, make_package, run_package_tool,
+                      run_setup, sha256, software_files, snapshot, winpath, write)
 
 DEEP = "/".join(f"ein-recht-langer-ordnername-fuer-den-test-{i}" for i in range(7))
 SPECIAL = ["Presets/Werk/Grüße/Fläche 01.tvp", "Tavo/日本語/データ.bin", "Tavo/mit Leerzeichen/a  b.txt",
            f"Tavo/{DEEP}/datei.txt"]
 
 
+TOOL_NAME = "TAVO-Paket.exe" if WINDOWS else "tavo-package"
+REMAKE = "Files changed after their manifest was made. If the changes are meant, make the manifest again:"
+ANSI_NOTE = ("note: Dateien/tset-template.ini: ANSI text (8-bit, no byte-order mark): the setup can write into it only "
+             "target folders whose letters the customer's ANSI code page holds; UTF-16LE with its byte-order mark "
+             "(FF FE) holds every folder name")
+
+
 def lines(output: bytes) -> list:
     return output.decode("utf-8").splitlines()
+
+
+def tool_package(parent: Path, name: str = "Paket", **options):
+    """A package as a vendor checks and releases it. The native test build of the setup is no Windows program:
+    there a windowed stand-in takes its place under the setup's name."""
+    package = make_package(parent, name, **options)
+    if not WINDOWS:
+        package.exe.unlink()
+        package.exe = package.root / "TAVO-Setup.exe"
+        write(package.exe, windows_program(b"setup", subsystem=2))
+    return package
 
 
 def tree(root: Path) -> dict:
@@ -38,7 +58,7 @@ class PackageTool(TempFolderTest):
         return run_package_tool(*args, env=self.env)
 
     def package_with_special_names(self):
-        package = make_package(self.tmp)
+        package = tool_package(self.tmp)
         for rel in SPECIAL:
             write(package.source / rel, f"besonders: {rel}".encode("utf-8"))
         self.assertEqual(self.tool("manifest", winpath(package.source)).returncode, 0)
@@ -64,10 +84,10 @@ class PackageTool(TempFolderTest):
         package = self.package_with_special_names()
         run = self.tool("check", winpath(package.root))
         self.assertEqual(run.returncode, 0, (run.stdout, run.stderr))
-        self.assertEqual(lines(run.stdout), [f"the setup accepts the package {winpath(package.root)}"])
+        self.assertEqual(lines(run.stdout), [ANSI_NOTE, f"the setup accepts the package {winpath(package.root)}"])
 
     def test_check_lists_every_problem_and_writes_nothing(self):
-        package = make_package(self.tmp)
+        package = tool_package(self.tmp)
         listed = next(line.split("  ")[0] for line in
                       (package.source / "SHA256SUMS.txt").read_text(encoding="utf-8").splitlines()
                       if line.endswith("  Tavo/Liesmich.txt"))
@@ -87,9 +107,10 @@ class PackageTool(TempFolderTest):
             "Dateien/SHA256SUMS.txt line 3: Invalid payload manifest: binary-mode marker",
             f"Originalsoftware/Tavo/Liesmich.txt (SHA256SUMS.txt line {liesmich_line}): "
             f"Bundled software checksum mismatch: listed {listed}, computed {computed}"])
-        self.assertTrue(found[2].startswith("Anleitung.txt: copy_file: "), found)
-        self.assertIn("Anleitung.txt", found[2][len("Anleitung.txt: "):])
-        self.assertEqual(found[3:], ["3 problems: the setup refuses this package"])
+        self.assertEqual(found[2:], [
+            "Anleitung.txt: User guide missing: the setup copies it into every installation", ANSI_NOTE,
+            "3 problems: the setup refuses this package",
+            REMAKE, f"  {TOOL_NAME} manifest {winpath(package.source)}"])
         self.assertEqual(snapshot(package.root), before)
 
     def test_check_of_a_folder_that_is_no_package_says_so_once(self):
@@ -141,21 +162,21 @@ class PackageTool(TempFolderTest):
              "Originalsoftware/App/Bin/TavoDrv.dll: Unsupported TavoDrv.dll version"),
             ("missing payload file", lambda p: (p.payload / "tusbshim.dll").unlink(),
              "Dateien/tusbshim.dll (SHA256SUMS.txt line 2): Cannot read input file: missing"),
-            ("no original software", lambda p: (p.source).rename(p.root / "Original"),
+            ("no original software", lambda p: (p.source).rename(p.root.parent / (p.root.name + "-Original")),
              "Originalsoftware: Bundled original software missing"),
         ]
         for i, (name, breaks, expected) in enumerate(cases):
             with self.subTest(name):
-                package = make_package(self.tmp, f"Paket-{i}")
+                package = tool_package(self.tmp, f"Paket-{i}")
                 breaks(package)
                 before = snapshot(package.root)
                 run = self.tool("check", winpath(package.root))
                 self.assertEqual(run.returncode, 1, (run.stdout, run.stderr))
                 found = lines(run.stdout)
                 self.assertTrue(any(line.startswith(expected) for line in found), found)
-                self.assertRegex(found[-1], r"^[12] problems?: the setup refuses this package$")
+                self.assertRegex(found[-1], r"^\d+ problems?: the setup refuses this package$")
                 if name == "missing payload file":  # once, by its manifest line; not again by the copy's check
-                    self.assertEqual(found, [expected, "1 problem: the setup refuses this package"])
+                    self.assertEqual(found, [expected, ANSI_NOTE, "1 problem: the setup refuses this package"])
                 self.assertEqual(snapshot(package.root), before)
 
     def test_a_refused_manifest_leaves_the_old_one(self):
@@ -230,58 +251,199 @@ VENDOR_MISTAKES = [
 ])
 
 
+# The mistakes above that the setup itself refuses; it installs the others, which only the tool refuses.
+SETUP_REFUSES = {"a link deep in a tree"}
+CUSTOMERS_SUMMARY = r"^\d+ problems?: customers would meet (it|them); a release refuses this package$"
+
+
+def utf16(text: str, order: str) -> bytes:
+    return text.encode("utf-16-le" if order == "le" else "utf-16-be")
+
+
+TEMPLATE_TEXT = "[StaticPath]\r\nTavoBackups=C:/old/Backups/\r\n"
+UNFIT = "Dateien/tset-template.ini: Settings template unreadable on Windows: "
+# Templates as a vendor's editor may save them: (title, bytes, the line the check says, or None when it passes).
+TEMPLATES = [
+    ("UTF-16LE with its mark", b"\xff\xfe" + utf16(TEMPLATE_TEXT, "le"), None),
+    ("ANSI", TEMPLATE_TEXT.encode("cp1252"), ANSI_NOTE),
+    ("UTF-16 without a mark", utf16(TEMPLATE_TEXT, "le"), UNFIT + "UTF-16 without a byte-order mark"),
+    ("empty", b"", UNFIT + "empty"),
+    ("UTF-8 with a mark", b"\xef\xbb\xbf" + TEMPLATE_TEXT.encode(), UNFIT + "UTF-8 with a byte-order mark"),
+    ("UTF-16BE with its mark", b"\xfe\xff" + utf16(TEMPLATE_TEXT, "be"), UNFIT + "UTF-16BE"),
+]
+
+
 class VendorMistakes(TempFolderTest):
+    def check_and_release(self, package, archive: Path):
+        """Runs check and (natively) release; both refuse with the same lines, and nothing is written."""
+        before = snapshot(package.root)
+        check = run_package_tool("check", winpath(package.root), env=self.env)
+        self.assertEqual(check.returncode, 1, (check.stdout, check.stderr))
+        found = lines(check.stdout)
+        self.assertEqual(snapshot(package.root), before)
+        if not WINDOWS:
+            release = run_package_tool("release", str(package.root), str(archive), env=self.env)
+            self.assertEqual(release.returncode, 1, (release.stdout, release.stderr))
+            said = lines(release.stdout)
+            summary = next(i for i, line in enumerate(found) if line[0].isdigit())
+            self.assertEqual(said[:summary], found[:summary], "check and release differ")
+            self.assertFalse(archive.exists())
+            self.assertEqual(snapshot(package.root), before)
+        return found
+
     def test_check_and_release_refuse_each_mistake_naming_its_file(self):
         for i, (title, change, expected) in enumerate(VENDOR_MISTAKES):
             with self.subTest(title):
-                package = make_package(self.tmp, f"Paket-{i}")
-                if not WINDOWS:
-                    write(package.root / "TAVO-Setup.exe", windows_program(b"setup", subsystem=2))
+                package = tool_package(self.tmp, f"Paket-{i}")
                 change(package)
-                before = snapshot(package.root)
-                check = run_package_tool("check", winpath(package.root), env=self.env)
-                self.assertEqual(check.returncode, 1, (check.stdout, check.stderr))
-                found = lines(check.stdout)
+                found = self.check_and_release(package, self.tmp / f"Paket-{i}.zip")
                 self.assertTrue(any(line.startswith(expected) for line in found), found)
-                self.assertEqual(snapshot(package.root), before)
-                if WINDOWS:
-                    continue
-                archive = self.tmp / f"Paket-{i}.zip"
-                release = run_package_tool("release", str(package.root), str(archive), env=self.env)
-                self.assertEqual(release.returncode, 1, (release.stdout, release.stderr))
-                self.assertEqual(lines(release.stdout)[:-1], found[:-1], "check and release differ")
-                self.assertFalse(archive.exists())
+                summary = next(line for line in found if line[0].isdigit())
+                if title in SETUP_REFUSES:
+                    self.assertRegex(summary, r"^\d+ problems?: the setup refuses this package$")
+                else:
+                    self.assertRegex(summary, CUSTOMERS_SUMMARY)
 
-    def test_a_test_runs_leftovers_are_not_released(self):
-        package = make_package(self.tmp)
-        if not WINDOWS:
-            write(package.root / "TAVO-Setup.exe", windows_program(b"setup", subsystem=2))
+    def test_the_setup_installs_what_only_the_tool_refuses(self):
+        # What the tool says of these is true only if the setup goes through with them: it does.
+        cases = [("a file added after the manifest", lambda p: write(p.source / "Tavo/neu.txt", b"neu")),
+                 ("a file in Dateien besides the seven", lambda p: write(p.payload / "readme.txt", b"x"))]
+        for i, (title, change) in enumerate(cases):
+            with self.subTest(title):
+                package = make_package(self.tmp, f"Paket-{i}")
+                change(package)
+                target = self.tmp / f"Ziel-{i}"
+                run = run_setup(package, "--prepare-only", "--target", winpath(target), env=self.env)
+                self.assertEqual(run.returncode, 0, package.result())
+        self.assertTrue((self.tmp / "Ziel-0" / "Tavo" / "neu.txt").exists())
+
+    def test_the_advice_after_an_edit_names_the_command(self):
+        package = tool_package(self.tmp, "Mein Paket")
+        write(package.source / "Tavo/neu.txt", b"neu")
+        write(package.payload / "tusbshim.dll", b"MZ another shim")
+        found = self.check_and_release(package, self.tmp / "Paket.zip")
+        quote = (lambda path: f'"{path}"') if WINDOWS else (lambda path: f"'{path}'")
+        self.assertEqual(found[-3:], [REMAKE, f"  {TOOL_NAME} manifest --payload {quote(winpath(package.payload))}",
+                                      f"  {TOOL_NAME} manifest {quote(winpath(package.source))}"])
+        self.assertIn("Originalsoftware/Tavo/neu.txt: Not listed in SHA256SUMS.txt: the setup would install it "
+                      "unchecked", found)
+
+        # The commands as advised, read as this system's shell reads them, make the manifests anew.
+        for command in found[-2:]:
+            rest = command.strip()[len(TOOL_NAME) + 1:]
+            if WINDOWS:  # cmd.exe: the folder in double quotes
+                words, folder = rest.split(' "', 1)
+                run = run_package_tool(*words.split(), folder.rstrip('"'), env=self.env)
+            else:
+                run = subprocess.run(["sh", "-c", f"'{PACKAGE_TOOL}' {rest}"], env=self.env, capture_output=True)
+            self.assertEqual(run.returncode, 0, (command, run.stdout, run.stderr))
+        check = run_package_tool("check", winpath(package.root), env=self.env)
+        self.assertEqual(check.returncode, 0, check.stdout)
+
+    def test_stray_entries_at_the_root_are_each_named(self):
+        package = tool_package(self.tmp)
+        installation = package.root / "Tessaroll TAVO-x64"
+        write(installation / "TAVO-x64-installation.txt", b"TAVO-WIN10-X64-1.0.0\n")
+        write(installation / "App/Bin/Tavo.exe", b"MZ editor")
+        write(package.root / "Notizen.txt", b"noch zu tun")
+        (package.root / "SHA256SUMS.txt").write_bytes((package.source / "SHA256SUMS.txt").read_bytes())
+        write(package.root / "Ziel.vorbereitung-alt" / "x.txt", b"x")  # no process id: not the setup's
+        found = self.check_and_release(package, self.tmp / "Paket.zip")
+        root = "a package root holds only TAVO-Setup.exe, Anleitung.txt, Originalsoftware and Dateien"
+        self.assertEqual(sorted(line for line in found if "Not part of a setup package" in line), [
+            f"Notizen.txt: Not part of a setup package: {root}",
+            f"SHA256SUMS.txt: Not part of a setup package: {root}",
+            f"Tessaroll TAVO-x64: Not part of a setup package: an installation made by a test run of the setup; {root}",
+            f"Ziel.vorbereitung-alt: Not part of a setup package: {root}"])
+        self.assertRegex(found[-1], r"^4 problems: customers would meet them; a release refuses this package$")
+
+    def test_each_template_the_customers_windows_would_misread_is_refused(self):
+        for i, (title, data, said) in enumerate(TEMPLATES):
+            with self.subTest(title):
+                package = tool_package(self.tmp, f"Paket-{i}")
+                (package.payload / "tset-template.ini").write_bytes(data)
+                write_manifest(package.payload, PAYLOAD_NAMES)
+                if said is None or said.startswith("note: "):
+                    check = run_package_tool("check", winpath(package.root), env=self.env)
+                    self.assertEqual(check.returncode, 0, (check.stdout, check.stderr))
+                    self.assertEqual(lines(check.stdout), ([said] if said else []) +
+                                     [f"the setup accepts the package {winpath(package.root)}"])
+                    continue
+                found = self.check_and_release(package, self.tmp / f"Paket-{i}.zip")
+                self.assertEqual(len(found), 2, found)
+                self.assertTrue(found[0].startswith(said), found)
+                self.assertRegex(found[1], CUSTOMERS_SUMMARY)
+
+    def test_a_test_runs_leftovers_are_noted_and_not_released(self):
+        package = tool_package(self.tmp)
         write(package.root / "Setup-Ergebnis.txt", b"OK\n")
         write(package.root / "Ziel.vorbereitung-4711" / "App" / "x.txt", b"halb")
+        notes = ["note: Setup-Ergebnis.txt: the result file of a test run of the setup; a release leaves it out",
+                 "note: Ziel.vorbereitung-4711: a staging folder left by a test run of the setup, nothing of the "
+                 "package; a release leaves it out"]
         check = run_package_tool("check", winpath(package.root), env=self.env)
         self.assertEqual(check.returncode, 0, (check.stdout, check.stderr))
+        self.assertEqual(sorted(lines(check.stdout)[:-1]), sorted(notes + [ANSI_NOTE]))
         if WINDOWS:
             return
         archive = self.tmp / "Paket.zip"
         release = run_package_tool("release", str(package.root), str(archive), env=self.env)
         self.assertEqual(release.returncode, 0, (release.stdout, release.stderr))
-        said = lines(release.stdout)
-        self.assertIn("left out Setup-Ergebnis.txt (a test run's result or staging folder)", said)
-        self.assertIn("left out Ziel.vorbereitung-4711 (a test run's result or staging folder)", said)
+        self.assertEqual(sorted(lines(release.stdout)[:-1]), sorted(notes + [ANSI_NOTE]))
         with zipfile.ZipFile(archive) as zipped:
             names = zipped.namelist()
         self.assertFalse([n for n in names if n.startswith(("Setup-Ergebnis", "Ziel.vorbereitung"))], names)
         self.assertIn("TAVO-Setup.exe", names)
 
 
+class ManifestAdvice(TempFolderTest):
+    def test_a_manifest_of_the_wrong_kind_suggests_the_right_one(self):
+        package = make_package(self.tmp)
+        cases = [(["manifest", winpath(package.payload)],
+                  ["SHA256SUMS.txt: Bundled software incomplete: 7 files listed, at least 100 needed",
+                   "1 problem; nothing written",
+                   "The folder holds payload files; a payload folder's manifest is made with --payload:",
+                   f"  {TOOL_NAME} manifest --payload {winpath(package.payload)}"]),
+                 (["manifest", "--payload", winpath(package.source)],
+                  "The folder holds the original software; its manifest is made without --payload:")]
+        before = snapshot(package.root)
+        for args, expected in cases:
+            with self.subTest(args):
+                run = run_package_tool(*args, env=self.env)
+                self.assertEqual(run.returncode, 1, (run.stdout, run.stderr))
+                found = lines(run.stdout)
+                if isinstance(expected, list):
+                    self.assertEqual(found, expected)
+                else:
+                    self.assertEqual(found[-2:], [expected, f"  {TOOL_NAME} manifest {winpath(package.source)}"])
+                self.assertEqual(snapshot(package.root), before)
+
+
+class DemoPackage(TempFolderTest):
+    def test_a_second_run_on_the_same_folder_says_so(self):
+        script = SOURCE_DIR / "scripts" / "make-demo-package.py"
+        env = dict(self.env, TAVO_SETUP=str(SETUP), TAVO_TOOLS_DIR=str(TOOLS_DIR))
+        work = self.tmp / "anderswo"
+        work.mkdir()
+        runs = [subprocess.run([sys.executable, str(script), "demo"], cwd=work, env=env, capture_output=True)
+                for _ in range(2)]
+        self.assertEqual(runs[0].returncode, 0, runs[0].stderr)
+        self.assertEqual(lines(runs[0].stdout), [f"made {work / 'demo' / 'Paket'}"])
+        self.assertTrue((work / "demo" / "Paket" / "Dateien" / "SHA256SUMS.txt").is_file())
+        self.assertEqual(runs[1].returncode, 1)
+        self.assertEqual(runs[1].stdout, b"")
+        self.assertEqual(lines(runs[1].stderr), [
+            f"make-demo-package.py: {work / 'demo' / 'Paket'} exists already (an earlier run made it?); nothing "
+            "changed. Delete it, or give another folder, to make a new demo package."])
+
+
 @unittest.skipIf(WINDOWS, "releases are made with the Linux build")
 class Release(TempFolderTest):
     def release_package(self):
-        package = make_package(self.tmp)
+        package = tool_package(self.tmp)
         for rel in SPECIAL:
             write(package.source / rel, f"besonders: {rel}".encode("utf-8"))
         (package.source / "Tavo" / "leerer Ordner").mkdir()
-        write(package.root / "TAVO-Setup.exe", windows_program(b"setup program", subsystem=2))
         run = run_package_tool("manifest", str(package.source))
         self.assertEqual(run.returncode, 0, run.stdout)
         return package
@@ -315,9 +477,11 @@ class Release(TempFolderTest):
                 self.assertEqual(snapshot(package.root), before)
 
     def test_a_refused_package_writes_no_archive(self):
-        cases = [("no user guide", lambda p: (p.root / "Anleitung.txt").unlink(), "Anleitung.txt: copy_file: "),
-                 ("a name Windows cannot hold", lambda p: write(p.root / "Notiz: neu.txt", b"x"),
-                  "Notiz: neu.txt: Windows cannot hold this name"),
+        cases = [("no user guide", lambda p: (p.root / "Anleitung.txt").unlink(), "Anleitung.txt: User guide missing"),
+                 ("a name Windows cannot hold", lambda p: write(p.source / "Tavo/Notiz: neu.txt", b"x"),
+                  "Originalsoftware/Tavo/Notiz: neu.txt: Windows cannot hold this name"),
+                 ("a note at the root", lambda p: write(p.root / "Notiz.txt", b"x"),
+                  "Notiz.txt: Not part of a setup package"),
                  ("no setup program", lambda p: (p.root / "TAVO-Setup.exe").unlink(),
                   "TAVO-Setup.exe: Setup program missing"),
                  ("a link outside the trees", lambda p: os.symlink("../TAVO-Setup.exe", p.payload / "Verweis"),

@@ -93,5 +93,28 @@ TEST(PackageCommandLine, UsageNamesEveryCommandOfThisBuild) {
   EXPECT_EQ(usage.find(" release <package-folder> <archive.zip>") != std::string::npos, !build_config::windows);
 }
 
+// The advised command reads back, in this build's shell, as the folder it names.
+TEST(PackageCommandLine, AdvisedManifestCommandQuotesWhatTheShellWouldSplit) {
+  struct QuoteCase {
+    const wchar_t* folder;
+    bool payload;
+    const char* posix;
+    const char* windows;
+  };
+  const QuoteCase cases[] = {
+      {L"/tmp/Paket/Originalsoftware", false, "tavo-package manifest /tmp/Paket/Originalsoftware",
+       "TAVO-Paket.exe manifest /tmp/Paket/Originalsoftware"},
+      {L"D:\\Paket\\Dateien", true, "tavo-package manifest --payload 'D:\\Paket\\Dateien'",
+       "TAVO-Paket.exe manifest --payload D:\\Paket\\Dateien"},
+      {L"Mein Paket/Originalsoftware", false, "tavo-package manifest 'Mein Paket/Originalsoftware'",
+       "TAVO-Paket.exe manifest \"Mein Paket/Originalsoftware\""},
+      {L"it's/$HOME", false, "tavo-package manifest 'it'\\''s/$HOME'", "TAVO-Paket.exe manifest \"it's/$HOME\""},
+  };
+  for (const QuoteCase& c : cases) {
+    const char* expected = build_config::windows ? c.windows : c.posix;
+    EXPECT_EQ(manifest_command(fs::Path(c.folder), c.payload), expected);
+  }
+}
+
 }  // namespace
 }  // namespace tavo::package
