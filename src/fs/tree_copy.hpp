@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "fs/file_identity.hpp"
 #include "fs/held_folder.hpp"
@@ -24,6 +25,16 @@ struct HashedSource {
   const HashedFiles* hashed = nullptr;
   std::wstring place;
   const char* changed = nullptr;
+  // Places (as `place` gives them, "Originalsoftware/App/Bin/TavoDrv.dll") whose files a tree copy leaves out:
+  // another file is written there, once, instead of a copy that would be replaced.
+  std::vector<std::wstring> left_out = {};
+
+  [[nodiscard]] bool leaves_out(std::wstring_view at) const {
+    for (const std::wstring& out : left_out) {
+      if (out.size() == at.size() && comparable_place(out) == comparable_place(at)) return true;
+    }
+    return false;
+  }
 };
 
 // Copies the tree below the held folder `from` into the new folder `name` of the held folder `to`, as the

@@ -53,7 +53,7 @@ std::error_code own_type(int dir, const dirent& entry, mode_t& type) noexcept {
 class CopyingVisitor {
  public:
   CopyingVisitor(posix::UniqueFd destination_root, const Path& from, const Path& to, const HashedSource* source = nullptr)
-      : from_(from), to_(to), source_(source != nullptr && source->hashed != nullptr ? source : nullptr) {
+      : from_(from), to_(to), source_(source) {
     destinations_.push_back(std::move(destination_root));
     if (source_ != nullptr) places_.push_back(source_->place);
   }
@@ -70,8 +70,11 @@ class CopyingVisitor {
       if (source_ != nullptr) places_.push_back(place_of(entry));
       return true;  // the walk opens it with O_NOFOLLOW
     }
+    const std::wstring place = source_ != nullptr ? place_of(entry) : std::wstring();
+    if (source_ != nullptr && source_->leaves_out(place)) return false;
     // A hashed file is copied only as it was hashed.
-    const Fingerprint* expected = source_ != nullptr ? source_->hashed->find(place_of(entry)) : nullptr;
+    const Fingerprint* expected =
+        source_ != nullptr && source_->hashed != nullptr ? source_->hashed->find(place) : nullptr;
     // Neither folder nor file (a FIFO, a device): the file copy refuses it rather than block or read forever.
     if (const std::error_code error = posix_copy::copy_to_new_file(source_dir, entry.d_name, destination_dir,
                                                                    entry.d_name, kNoFollow, expected)) {

@@ -76,9 +76,10 @@ void copy_below(std::wstring source, std::wstring destination, const HashedSourc
           return true;
         }
         const Fingerprint* expected = nullptr;
-        if (hashed != nullptr && hashed->hashed != nullptr) {
+        if (hashed != nullptr) {
           place.assign(hashed->place).append(L"/").append(entry, source_prefix, std::wstring::npos);
-          expected = hashed->hashed->find(place);
+          if (hashed->leaves_out(place)) return false;
+          if (hashed->hashed != nullptr) expected = hashed->hashed->find(place);
         }
         if (const std::error_code error = win_copy::copy_file_from(entry.c_str(), destination.c_str(), expected)) {
           fail(error);

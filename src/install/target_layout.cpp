@@ -1,5 +1,8 @@
 #include "install/target_layout.hpp"
 
+#include <string>
+#include <vector>
+
 #include "fs/file_operations.hpp"
 #include "fs/file_status.hpp"
 #include "fs/filesystem_error.hpp"
@@ -17,9 +20,17 @@ void fill_staging_folder(HeldPackage& package, const fs::HeldFolder& staging) {
   using namespace verify;
   const fs::HashedFiles& hashed = package.hashed();
   const std::wstring software = kSourceFolderName;
+  // What the payload puts into the App tree is written there once, from the payload, not first copied from the
+  // software and then replaced: a scanner that opens each new program file would refuse the replacement.
+  std::vector<std::wstring> replaced;
+  for (std::size_t i = 0; i < kPayloadFileCount; ++i) {
+    const PayloadPlacement& place = kPayloadPlacements[i];
+    if (!place.replaces) continue;
+    replaced.push_back(software + L"/" + place.folder + L"/" + (place.renamed != nullptr ? place.renamed : kPayloadFileNames[i]));
+  }
   auto copy_tree = [&](const wchar_t* tree) {
     fs::copy_tree(package.tree(tree), staging, tree,
-                  {&hashed, software + L"/" + tree, "Bundled software checksum mismatch"});
+                  {&hashed, software + L"/" + tree, "Bundled software checksum mismatch", replaced});
   };
   copy_tree(kAppTree);
   copy_tree(kTavoTree);
@@ -42,7 +53,7 @@ void fill_staging_folder(HeldPackage& package, const fs::HeldFolder& staging) {
       }
     }
     fs::copy_file(payload, kPayloadFileNames[i], place.folder != nullptr ? folder : staging,
-                  place.renamed != nullptr ? place.renamed : kPayloadFileNames[i], place.overwrite, payload_files);
+                  place.renamed != nullptr ? place.renamed : kPayloadFileNames[i], false, payload_files);
   }
   // Nothing hashed the user guide; it is still taken from the held package folder and never through a link.
   fs::copy_file(package.root(), kUserGuideName, staging, kUserGuideName, false, {});

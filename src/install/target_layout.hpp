@@ -11,7 +11,7 @@ namespace tavo::install {
 struct PayloadPlacement {
   const wchar_t* folder;   // in the installation; null: its root
   const wchar_t* renamed;  // the name there when it differs from the payload's
-  bool overwrite;          // replaces what the "App" tree brought along
+  bool replaces;           // stands where the "App" tree has a file of its own, which is then not copied
 };
 
 inline constexpr PayloadPlacement kPayloadPlacements[] = {
