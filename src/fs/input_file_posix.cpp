@@ -9,6 +9,19 @@
 
 namespace tavo::fs {
 
+namespace {
+
+// Only a plain file is read (a pipe would block, a device never end); the system is told it is read once.
+std::error_code ready_for_reading(int fd) noexcept {
+  struct stat info {};
+  if (sys::fstat(fd, &info) != 0) return last_system_error();
+  if (!S_ISREG(info.st_mode)) return system_error_code(S_ISDIR(info.st_mode) ? EISDIR : EOPNOTSUPP);
+  (void)sys::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);  // a hint only: a refusal changes nothing
+  return {};
+}
+
+}  // namespace
+
 void InputFileTraits::close(type handle) noexcept { sys::close(static_cast<int>(handle)); }
 
 std::optional<InputFile> InputFile::open(const Path& path, std::error_code& error) {
@@ -24,17 +37,7 @@ std::optional<InputFile> InputFile::open(const Path& path, std::error_code& erro
     return std::nullopt;
   }
   InputFile file(fd);
-  struct stat info {};
-  if (sys::fstat(fd, &info) != 0) {
-    error = last_system_error();
-    return std::nullopt;
-  }
-  if (!S_ISREG(info.st_mode)) {
-    error = system_error_code(S_ISDIR(info.st_mode) ? EISDIR : EOPNOTSUPP);
-    return std::nullopt;
-  }
-  (void)sys::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);  // a hint only: a refusal changes nothing
-  error.clear();
+  if ((error = ready_for_reading(fd))) return std::nullopt;
   return file;
 }
 
@@ -46,17 +49,7 @@ std::optional<InputFile> InputFile::open_at(const HeldFolder& folder, std::wstri
     return std::nullopt;
   }
   InputFile file(fd);
-  struct stat info {};
-  if (sys::fstat(fd, &info) != 0) {
-    error = last_system_error();
-    return std::nullopt;
-  }
-  if (!S_ISREG(info.st_mode)) {
-    error = system_error_code(S_ISDIR(info.st_mode) ? EISDIR : EOPNOTSUPP);
-    return std::nullopt;
-  }
-  (void)sys::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-  error.clear();
+  if ((error = ready_for_reading(fd))) return std::nullopt;
   return file;
 }
 
