@@ -14,6 +14,7 @@
 #include "fs/file_status.hpp"
 #include "fs/filesystem_error.hpp"
 #include "fs/held_folder.hpp"
+#include "fs/path_forms.hpp"
 #include "install/editor_config.hpp"
 #include "install/finalize.hpp"
 #include "install/held_package.hpp"
@@ -52,7 +53,7 @@ void accept_existing_target(const fs::Path& target_dir, const fs::Path& payload_
   std::string why = "no marker of this version";
   if (has_current_marker(target_dir)) {
     fs::HeldFolder target;
-    if (const std::error_code error = fs::HeldFolder::open(target_dir, target)) {
+    if (const std::error_code error = fs::HeldFolder::open(fs::absolute_normal_form(target_dir), target)) {
       throw fs::FileSystemError("open", error, target_dir);
     }
     const std::vector<MissingEntry> missing = missing_installation_entries(target, hashed);
@@ -101,7 +102,8 @@ void confirm_target(const fs::Path& target_dir, const fs::FileIdentity& built, c
                     std::wstring_view target_name) {
   fs::HeldFolder at_target;
   fs::FileIdentity found;
-  std::error_code error = fs::HeldFolder::open(target_dir, at_target);
+  // In the form handed to the system, as a program the user starts would reach it.
+  std::error_code error = fs::HeldFolder::open(fs::absolute_normal_form(target_dir), at_target);
   if (!error) error = at_target.identity(found);
   if (!error && found == built) return;
   const fs::Path went = fs::join(parent.current_path(), target_name);
