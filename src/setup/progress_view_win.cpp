@@ -295,7 +295,7 @@ class ProgressWindow final : public ProgressView {
     if (window_ == nullptr || !::PostMessageW(window_, kEnd, 0, 0)) ::PostThreadMessageW(thread_id_, kEnd, 0, 0);
     // The window is gone with its thread. Should the wait itself fail, the thread is left to end by itself: its
     // view lives until the program ends.
-    if (sys::WaitForSingleObject(thread_.get(), INFINITE) != WAIT_OBJECT_0) return;
+    if (sys::wait_serving_messages(thread_.get()) != WAIT_OBJECT_0) return;
     thread_.reset();
     ready_.reset();
     window_ = nullptr;
