@@ -326,6 +326,12 @@ class ProgressWindow final : public ProgressView {
       ::DispatchMessageW(&message);
     }
     shown_window.store(nullptr);
+    // The completion or failure box comes once the window has gone, when Windows may have given the foreground
+    // to another program's window, and a process that is not in the foreground may not take it
+    // (learn.microsoft.com/windows/win32/api/winuser/nf-winuser-setforegroundwindow). While the window is in
+    // the foreground, the process passes the right on to itself (-allowsetforegroundwindow); it lasts until
+    // the user's next input elsewhere, and the box uses it (MB_SETFOREGROUND).
+    if (::GetForegroundWindow() == side.window()) ::AllowSetForegroundWindow(::GetCurrentProcessId());
     side.destroy();
   }
 

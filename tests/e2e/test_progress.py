@@ -91,12 +91,22 @@ class ProgressTest(whole.GuiSession, e2e.TempFolderTest):
         self.addCleanup(stop)
         return process
 
+    def foreground_title(self):
+        """The title of the foreground window (tests/tools/message_box_text.cpp --foreground), or None."""
+        read = subprocess.run([e2e.WINE_RUN, str(whole.BOX_READER), "--foreground"], env=self.wine.env,
+                              capture_output=True, timeout=120)
+        lines = read.stdout.decode("utf-8", "replace").splitlines()
+        return lines[0].partition("=")[2] if lines else None
+
     def answer_box(self, process, title, shot):
-        """Waits for the box, checks its title and that no progress window is left, answers it with Return."""
+        """Waits for the box, checks its title and that no progress window is left, answers it with Return. The
+        box that follows the progress window (completion or failure) is in the foreground when it appears."""
         window = self.desktop._wait_for_box(process)
         self.assertIsNotNone(window, "the program ended without the box")
         box = self.desktop._read_box()
         self.assertEqual(box.title, title)
+        if title == whole.TITLE:
+            self.assertEqual(self.foreground_title(), title, "the box is not in the foreground")
         self.assertEqual(self.window_state(), {}, "the progress window is still there")
         self.assertEqual(self.progress_windows(), [])
         self.desktop._screenshot(shot)
