@@ -331,7 +331,7 @@ class ProgressWindow final : public ProgressView {
     // (learn.microsoft.com/windows/win32/api/winuser/nf-winuser-setforegroundwindow). While the window is in
     // the foreground, the process passes the right on to itself (-allowsetforegroundwindow); it lasts until
     // the user's next input elsewhere, and the box uses it (MB_SETFOREGROUND).
-    if (::GetForegroundWindow() == side.window()) ::AllowSetForegroundWindow(::GetCurrentProcessId());
+    if (::GetForegroundWindow() == side.window()) ::AllowSetForegroundWindow(sys::GetCurrentProcessId());
     side.destroy();
   }
 
