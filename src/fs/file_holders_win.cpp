@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "common/run_log.hpp"
+#include "common/system_error.hpp"
 #include "common/unique_resource.hpp"
 #include "fs/file_holders.hpp"
 #include "fs/folder_walk_win.hpp"
@@ -23,25 +25,66 @@ using RestartSession = UniqueResource<RestartSessionTraits>;
 
 struct WalkEnded {};  // enough files found, or the walk failed: the files found so far are asked about
 
-// The first kMostFilesAskedAbout files below `folder`; links are not entered.
-std::vector<std::wstring> files_below(const Path& folder) {
+struct FoundFiles {
   std::vector<std::wstring> files;
+  std::string incomplete;
+};
+
+// The first `most` files below `folder`; links are not entered.
+FoundFiles files_below(const Path& folder, std::size_t most) {
+  FoundFiles found;
   std::wstring path = long_path_form(folder).text();
+  const auto failed = [&found](const std::error_code& error) {
+    found.incomplete = "the folder could not be listed to its end (" + run_log::error_text(error) + ")";
+    throw WalkEnded{};
+  };
   try {
     win_walk::walk(
         path,
-        [&files](const std::wstring& entry, const WIN32_FIND_DATAW& data) {
+        [&found, most](const std::wstring& entry, const WIN32_FIND_DATAW& data) {
           const EntryKind kind = win_walk::entry_kind(data.dwFileAttributes, data.dwReserved0);
           if (kind == EntryKind::file) {
-            files.push_back(entry);
-            if (files.size() >= kMostFilesAskedAbout) throw WalkEnded{};
+            if (found.files.size() >= most) {
+              found.incomplete = "only the first " + std::to_string(most) + " files were asked about";
+              throw WalkEnded{};
+            }
+            found.files.push_back(entry);
           }
           return kind == EntryKind::folder;
         },
-        [](const std::error_code&) { throw WalkEnded{}; }, [](const std::error_code&) { throw WalkEnded{}; });
+        failed, failed);
   } catch (const WalkEnded&) {
   }
-  return files;
+  return found;
+}
+
+// Registers the files in groups (learn.microsoft.com/windows/win32/api/restartmanager/nf-restartmanager-
+// rmregisterresources: each call is a relatively expensive write; group the files rather than one call each).
+// Returns how many files were registered; a failed group ends the registration and says so in `incomplete`.
+std::size_t register_files(DWORD session, const std::vector<std::wstring>& files, const HolderQuery& query,
+                           std::string& incomplete) {
+  const std::size_t per_group = std::max<std::size_t>(query.files_per_registration, 1);
+  std::size_t registered = 0;
+  std::vector<LPCWSTR> group;
+  while (registered < files.size()) {
+    group.clear();
+    std::size_t characters = 0;
+    for (std::size_t i = registered; i < files.size() && group.size() < per_group; ++i) {
+      const std::size_t length = files[i].size() + 1;
+      if (!group.empty() && characters + length > query.characters_per_registration) break;
+      group.push_back(files[i].c_str());
+      characters += length;
+    }
+    const DWORD error = sys::RmRegisterResources(session, static_cast<UINT>(group.size()), group.data(), 0, nullptr,
+                                                 0, nullptr);
+    if (error != ERROR_SUCCESS) {
+      incomplete = std::to_string(files.size() - registered) + " of " + std::to_string(files.size()) +
+                   " files could not be registered (" + run_log::error_text(system_error_code(static_cast<int>(error))) + ")";
+      return registered;
+    }
+    registered += group.size();
+  }
+  return registered;
 }
 
 // RmGetList's answer: asked with room for none first, then with the room it says it needs, again as long as the
@@ -65,36 +108,45 @@ DWORD list_holders(DWORD session, std::vector<RM_PROCESS_INFO>& holders) {
 }  // namespace
 
 // learn.microsoft.com/windows/win32/api/restartmanager/nf-restartmanager-rmstartsession, -rmregisterresources,
-// -rmgetlist, -rmendsession: one session, the files registered in one call (each call is a costly write), then
-// the list of the applications that use them.
-std::vector<std::wstring> file_holders(const Path& folder) noexcept {
+// -rmgetlist, -rmendsession: one session, the files registered in groups, then the list of the applications that
+// use them.
+FileHolders file_holders(const Path& folder, const HolderQuery& query) noexcept {
+  FileHolders holders;
   try {
-    const std::vector<std::wstring> files = files_below(folder);
-    if (files.empty()) return {};
+    FoundFiles found = files_below(folder, query.most_files);
+    holders.incomplete = std::move(found.incomplete);
+    if (found.files.empty()) return holders;
     DWORD handle = 0;
     WCHAR key[CCH_RM_SESSION_KEY + 1] = {};
-    if (sys::RmStartSession(&handle, 0, key) != ERROR_SUCCESS) return {};
-    const RestartSession session(handle);
-    std::vector<LPCWSTR> names;
-    names.reserve(files.size());
-    for (const std::wstring& file : files) names.push_back(file.c_str());
-    if (sys::RmRegisterResources(session.get(), static_cast<UINT>(names.size()), names.data(), 0, nullptr, 0,
-                                 nullptr) != ERROR_SUCCESS) {
-      return {};
+    if (const DWORD error = sys::RmStartSession(&handle, 0, key); error != ERROR_SUCCESS) {
+      holders.incomplete = "the Restart Manager could not be asked (" +
+                           run_log::error_text(system_error_code(static_cast<int>(error))) + ")";
+      return holders;
     }
-    std::vector<RM_PROCESS_INFO> holders;
-    if (list_holders(session.get(), holders) != ERROR_SUCCESS) return {};
-    std::vector<std::wstring> applications;
-    for (const RM_PROCESS_INFO& holder : holders) {
+    const RestartSession session(handle);
+    std::string not_registered;
+    if (register_files(session.get(), found.files, query, not_registered) == 0) {
+      holders.incomplete = not_registered;
+      return holders;
+    }
+    if (!not_registered.empty()) {
+      holders.incomplete = holders.incomplete.empty() ? not_registered : holders.incomplete + "; " + not_registered;
+    }
+    std::vector<RM_PROCESS_INFO> listed;
+    if (const DWORD error = list_holders(session.get(), listed); error != ERROR_SUCCESS) {
+      holders.incomplete = "the Restart Manager named nobody (" + run_log::error_text(system_error_code(static_cast<int>(error))) + ")";
+      return holders;
+    }
+    for (const RM_PROCESS_INFO& holder : listed) {
       const wchar_t* const end = std::find(std::begin(holder.strAppName), std::end(holder.strAppName), L'\0');
       const std::wstring name(std::begin(holder.strAppName), end);
-      if (!name.empty() && std::find(applications.begin(), applications.end(), name) == applications.end()) {
-        applications.push_back(name);
+      if (!name.empty() && std::find(holders.names.begin(), holders.names.end(), name) == holders.names.end()) {
+        holders.names.push_back(name);
       }
     }
-    return applications;
+    return holders;
   } catch (...) {
-    return {};  // out of memory: nobody is named
+    return {{}, "out of memory"};  // nobody is named
   }
 }
 

@@ -16,10 +16,16 @@ namespace tavo::install {
 namespace {
 
 // Shows who holds the files below `staging_dir`, when the system names anybody and the names differ from those
-// `shown` already; a lookup that names nobody leaves the line as it is.
-void show_holders(const fs::Path& staging_dir, std::wstring& shown) noexcept {
+// `shown` already; a lookup that names nobody leaves the line as it is. The log says when the names may be
+// incomplete, each reason once.
+void show_holders(const fs::Path& staging_dir, std::wstring& shown, std::string& incomplete) noexcept {
   try {
-    const std::vector<std::wstring> holders = fs::file_holders(staging_dir);
+    const fs::FileHolders found = fs::file_holders(staging_dir);
+    if (!found.incomplete.empty() && found.incomplete != incomplete) {
+      incomplete = found.incomplete;
+      run_log::note("Holders of the staging folder's files may be incomplete: " + incomplete);
+    }
+    const std::vector<std::wstring>& holders = found.names;
     if (holders.empty()) return;
     std::wstring text(kHeldBy);
     for (std::size_t i = 0; i < holders.size(); ++i) {
@@ -52,6 +58,7 @@ void finalize_installation(const fs::HeldFolder& parent, fs::HeldFolder&& stagin
   std::uint64_t deadline = 0;
   std::uint64_t next_query = 0;
   std::wstring shown;
+  std::string incomplete;
   for (unsigned attempt = 1;; ++attempt) {
     last_error = parent.rename_entry(staging_name, target_name, filled);
     if (run_log::active()) {
@@ -74,7 +81,7 @@ void finalize_installation(const fs::HeldFolder& parent, fs::HeldFolder&& stagin
       break;
     }
     if (now >= next_query) {
-      show_holders(staging_dir, shown);
+      show_holders(staging_dir, shown, incomplete);
       next_query = now + kHoldersQueryMilliseconds;
     }
     sleep_milliseconds(kRenamePauseMilliseconds);

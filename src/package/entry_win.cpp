@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <atomic>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -9,19 +10,38 @@
 
 namespace {
 
-// The console's output code page for the length of the run: the console belongs to the shell that started the
-// tool, and its later programs expect the code page they had.
+std::atomic<UINT> code_page_to_restore{0};
+
+// learn.microsoft.com/windows/console/handlerroutine, -/setconsolectrlhandler: for Ctrl+C and Ctrl+Break the
+// default handler calls ExitProcess, and no destructor runs. This one comes first, on a thread of the system's,
+// puts the code page back and leaves the end to the default handler.
+BOOL WINAPI restore_code_page_on_break(DWORD event) noexcept {
+  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
+    const UINT code_page = code_page_to_restore.load();
+    if (code_page != 0) ::SetConsoleOutputCP(code_page);
+  }
+  return FALSE;
+}
+
+// The console's output code page for the length of the run, however it ends but by a kill: the console belongs to
+// the shell that started the tool, and its later programs expect the code page they had.
 class ConsoleOutputCodePage {
  public:
   explicit ConsoleOutputCodePage(UINT code_page) : previous_(::GetConsoleOutputCP()) {
-    if (previous_ != 0) ::SetConsoleOutputCP(code_page);
+    if (previous_ == 0) return;
+    code_page_to_restore.store(previous_);
+    ::SetConsoleCtrlHandler(restore_code_page_on_break, TRUE);
+    ::SetConsoleOutputCP(code_page);
   }
   ConsoleOutputCodePage(const ConsoleOutputCodePage&) = delete;
   ConsoleOutputCodePage& operator=(const ConsoleOutputCodePage&) = delete;
   ~ConsoleOutputCodePage() {
     std::cout.flush();
     std::cerr.flush();
-    if (previous_ != 0) ::SetConsoleOutputCP(previous_);
+    if (previous_ == 0) return;
+    // Put back before the handler goes: a Ctrl+C in between finds the code page right already.
+    ::SetConsoleOutputCP(previous_);
+    ::SetConsoleCtrlHandler(restore_code_page_on_break, FALSE);
   }
 
  private:

@@ -2,7 +2,7 @@
 
 namespace tavo::setup {
 
-// CoInitializeEx for a single-threaded apartment; the HRESULT (non-negative: release with uninitialize_com).
+// CoInitializeEx for a single-threaded apartment without OLE1 DDE; the HRESULT (non-negative: release with uninitialize_com).
 long initialize_com();
 void uninitialize_com();
 

@@ -34,7 +34,7 @@ std::optional<std::uint32_t> run_elevated(const fs::Path& program) {
   const win::UniqueHandle process(info.hProcess);
   if (!process) return std::nullopt;
   // Without a completed wait the exit code would read STILL_ACTIVE, which is no answer of the installer.
-  if (sys::WaitForSingleObject(process.get(), INFINITE) != WAIT_OBJECT_0) return std::nullopt;
+  if (sys::wait_serving_messages(process.get()) != WAIT_OBJECT_0) return std::nullopt;
   DWORD exit_code = 0;
   if (!sys::GetExitCodeProcess(process.get(), &exit_code)) return std::nullopt;
   return static_cast<std::uint32_t>(exit_code);

@@ -59,7 +59,8 @@ std::uint32_t run_logged_process(const fs::Path& program, const std::wstring& ar
   if (started) {
     const win::UniqueHandle process(process_info.hProcess);
     const win::UniqueHandle thread(process_info.hThread);  // declared last: closed first
-    if (sys::WaitForSingleObject(process.get(), INFINITE) == WAIT_OBJECT_0) {
+    // Unbounded, and the thread's windows (COM's among them) answer meanwhile.
+    if (sys::wait_serving_messages(process.get()) == WAIT_OBJECT_0) {
       DWORD code = 1;
       if (sys::GetExitCodeProcess(process.get(), &code)) exit_code = static_cast<std::uint32_t>(code);
     }

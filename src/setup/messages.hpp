@@ -10,12 +10,15 @@ inline constexpr unsigned kBoxOk = 0x0;
 inline constexpr unsigned kBoxOkCancel = 0x1;
 inline constexpr unsigned kIconError = 0x10;
 inline constexpr unsigned kIconInformation = 0x40;
+// MB_SETFOREGROUND: the box takes the foreground itself (SetForegroundWindow), with the right that the progress
+// window passed on before it went; without it a box that comes after the window may only flash in the taskbar.
+inline constexpr unsigned kInFront = 0x10000;
 inline constexpr int kIdOk = 1;
 inline constexpr int kIdCancel = 2;
 
 inline constexpr unsigned kConfirmationType = kBoxOkCancel | kIconInformation;
-inline constexpr unsigned kCompletionType = kBoxOk | kIconInformation;
-inline constexpr unsigned kFailureType = kBoxOk | kIconError;
+inline constexpr unsigned kCompletionType = kBoxOk | kIconInformation | kInFront;
+inline constexpr unsigned kFailureType = kBoxOk | kIconError | kInFront;
 
 inline const std::wstring kConfirmationTitle = L"TAVO Windows 10 x64 \u2013 Setup";
 inline const std::wstring kTitle = L"TAVO x64";

@@ -295,7 +295,7 @@ class ProgressWindow final : public ProgressView {
     if (window_ == nullptr || !::PostMessageW(window_, kEnd, 0, 0)) ::PostThreadMessageW(thread_id_, kEnd, 0, 0);
     // The window is gone with its thread. Should the wait itself fail, the thread is left to end by itself: its
     // view lives until the program ends.
-    if (sys::WaitForSingleObject(thread_.get(), INFINITE) != WAIT_OBJECT_0) return;
+    if (sys::wait_serving_messages(thread_.get()) != WAIT_OBJECT_0) return;
     thread_.reset();
     ready_.reset();
     window_ = nullptr;
@@ -326,6 +326,12 @@ class ProgressWindow final : public ProgressView {
       ::DispatchMessageW(&message);
     }
     shown_window.store(nullptr);
+    // The completion or failure box comes once the window has gone, when Windows may have given the foreground
+    // to another program's window, and a process that is not in the foreground may not take it
+    // (learn.microsoft.com/windows/win32/api/winuser/nf-winuser-setforegroundwindow). While the window is in
+    // the foreground, the process passes the right on to itself (-allowsetforegroundwindow); it lasts until
+    // the user's next input elsewhere, and the box uses it (MB_SETFOREGROUND).
+    if (::GetForegroundWindow() == side.window()) ::AllowSetForegroundWindow(sys::GetCurrentProcessId());
     side.destroy();
   }
 

@@ -207,6 +207,12 @@ inline BOOL ShellExecuteExW(SHELLEXECUTEINFOW* info) noexcept {
 inline DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) noexcept {
   return refused("WaitForSingleObject") ? WAIT_FAILED : ::WaitForSingleObject(handle, milliseconds);
 }
+// Waits without a time limit until `object` is signalled, serving the calling thread's messages meanwhile
+// (MsgWaitForMultipleObjectsEx; this_process_win.cpp), as the final rename's pauses do: a thread that has windows,
+// COM's own window of a single-threaded apartment included, must not wait in WaitForSingleObject, or every
+// program that sends to all windows hangs with it. WAIT_OBJECT_0, or WAIT_FAILED with the last error set. The
+// gate counts one call "MsgWaitForMultipleObjectsEx" per wait, however many messages come meanwhile.
+DWORD wait_serving_messages(HANDLE object) noexcept;
 inline BOOL GetExitCodeProcess(HANDLE process, LPDWORD code) noexcept {
   return refused("GetExitCodeProcess") ? FALSE : ::GetExitCodeProcess(process, code);
 }

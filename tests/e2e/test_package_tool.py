@@ -4,15 +4,18 @@ the tree that was checked."""
 
 import hashlib
 import os
+import pty
+import select
 import subprocess
 import sys
+import time
 import unittest
 import zipfile
 from pathlib import Path
 
 from setup_package import PAYLOAD_NAMES, windows_program, write_manifest
-from tavo_e2e import (PACKAGE_TOOL, SETUP, SOURCE_DIR, TOOLS_DIR, WINDOWS, TempFolderTest, main, make_package, run_package_tool,
-                      run_setup, sha256, software_files, snapshot, winpath, write)
+from tavo_e2e import (PACKAGE_TOOL, SETUP, SOURCE_DIR, TOOLS_DIR, WINDOWS, WINE_RUN, TempFolderTest, main, make_package,
+                      run_package_tool, run_setup, sha256, software_files, snapshot, tool, winpath, write)
 
 DEEP = "/".join(f"ein-recht-langer-ordnername-fuer-den-test-{i}" for i in range(7))
 SPECIAL = ["Presets/Werk/Grüße/Fläche 01.tvp", "Tavo/日本語/データ.bin", "Tavo/mit Leerzeichen/a  b.txt",
@@ -271,6 +274,43 @@ TEMPLATES = [
     ("UTF-8 with a mark", b"\xef\xbb\xbf" + TEMPLATE_TEXT.encode(), UNFIT + "UTF-8 with a byte-order mark"),
     ("UTF-16BE with its mark", b"\xfe\xff" + utf16(TEMPLATE_TEXT, "be"), UNFIT + "UTF-16BE"),
 ]
+
+
+class ConsoleCodePage(TempFolderTest):
+    """The Windows tool writes UTF-8 and tells the console so while it runs; the console is the shell's, whose
+    later programs expect the code page they had. Ended by Ctrl+C (the default handler calls ExitProcess, no
+    destructor runs), it still puts the code page back. Under Wine on a terminal, with the tool held by its door
+    at its first read (tests/tools/console_break.cpp sends the event). Wine delivers no Ctrl+Break to a console
+    program: the same handler serves it, untested here."""
+
+    @unittest.skipUnless(WINDOWS, "the console's code page is Windows'")
+    def test_ctrl_c_puts_the_console_code_page_back(self):
+        package = make_package(self.tmp)
+        hold = self.tmp / "halt"
+        hold.mkdir()
+        result = self.tmp / "ergebnis.txt"
+        env = dict(self.env, TAVO_DOOR=f"pause=ReadFile:1:{winpath(hold)}")
+        controller, terminal = pty.openpty()
+        process = subprocess.Popen([WINE_RUN, str(tool("console_break")), "ctrl-c", winpath(hold), winpath(result),
+                                    winpath(PACKAGE_TOOL), "check", winpath(package.root)],
+                                   env=env, stdin=terminal, stdout=terminal, stderr=terminal, start_new_session=True)
+        os.close(terminal)
+        self.addCleanup(os.close, controller)
+        deadline = time.monotonic() + 300
+        while process.poll() is None and time.monotonic() < deadline:
+            ready, _, _ = select.select([controller], [], [], 0.5)
+            if ready:
+                try:
+                    os.read(controller, 65536)  # the terminal is drained, so that nobody blocks on it
+                except OSError:
+                    break
+        if process.poll() is None:
+            os.killpg(process.pid, 9)
+        self.assertEqual(process.wait(timeout=60), 0, "the tool was not held, or no console")
+        report = dict(line.partition("=")[::2] for line in result.read_text().splitlines())
+        self.assertFalse((hold / "go").exists())
+        self.assertEqual(report["code_page_before"], "437", report)
+        self.assertEqual(report["code_page_after"], "437", report)
 
 
 class VendorMistakes(TempFolderTest):

@@ -91,12 +91,22 @@ class ProgressTest(whole.GuiSession, e2e.TempFolderTest):
         self.addCleanup(stop)
         return process
 
+    def foreground_title(self):
+        """The title of the foreground window (tests/tools/message_box_text.cpp --foreground), or None."""
+        read = subprocess.run([e2e.WINE_RUN, str(whole.BOX_READER), "--foreground"], env=self.wine.env,
+                              capture_output=True, timeout=120)
+        lines = read.stdout.decode("utf-8", "replace").splitlines()
+        return lines[0].partition("=")[2] if lines else None
+
     def answer_box(self, process, title, shot):
-        """Waits for the box, checks its title and that no progress window is left, answers it with Return."""
+        """Waits for the box, checks its title and that no progress window is left, answers it with Return. The
+        box that follows the progress window (completion or failure) is in the foreground when it appears."""
         window = self.desktop._wait_for_box(process)
         self.assertIsNotNone(window, "the program ended without the box")
         box = self.desktop._read_box()
         self.assertEqual(box.title, title)
+        if title == whole.TITLE:
+            self.assertEqual(self.foreground_title(), title, "the box is not in the foreground")
         self.assertEqual(self.window_state(), {}, "the progress window is still there")
         self.assertEqual(self.progress_windows(), [])
         self.desktop._screenshot(shot)
@@ -107,10 +117,11 @@ class ProgressTest(whole.GuiSession, e2e.TempFolderTest):
     def is_mid_copy(self, state) -> bool:
         return state.get("phase") == COPYING and 0 < int(state.get("position", "0")) < 1000
 
-    def wait_for_hold(self, process, hold: Path) -> bool:
-        """Waits until the run is held at `hold`; False when it went on to a box or ended instead."""
+    def wait_for_hold(self, process, hold: Path, sign="paused") -> bool:
+        """Waits until the run is held at `hold` (by the door: "paused"; by a stand-in tool: "started"); False
+        when it went on to a box or ended instead."""
         deadline = time.monotonic() + TIMEOUT
-        while not (hold / "paused").exists():
+        while not (hold / sign).exists():
             if process.poll() is not None or self.desktop._visible_boxes() or time.monotonic() > deadline:
                 return False
             time.sleep(0.05)
@@ -185,6 +196,41 @@ class ProgressTest(whole.GuiSession, e2e.TempFolderTest):
         self.assertEqual(phases[-2:], [CHECKING_DEVICE, SETTING_UP_DRIVER], lines)
         self.assertEqual(notes.read_text().splitlines(), ["owner=visible window of this process"])
         self.assertEqual(len(whole.tool_calls(self.target / "TAVO-Treiber-installieren.exe")), 1)
+
+    def main_thread_answers(self) -> list:
+        """Asks every window of the setup's main thread once (tests/tools/window_answer_probe.cpp --main-thread):
+        (class, answered) for each."""
+        asked = subprocess.run([e2e.WINE_RUN, str(ANSWER_PROBE), "--main-thread"], env=self.wine.env,
+                               capture_output=True, timeout=120)
+        self.assertEqual(asked.returncode, 0, "the probe found no progress window")
+        lines = asked.stdout.decode("utf-8", "replace").splitlines()
+        return [tuple(line.partition("=")[2].rsplit(" ", 1)) for line in lines if line.startswith("window=")]
+
+    @unittest.skipUnless(e2e.WINDOWS, "the windows and COM's apartment are the Windows build's")
+    def test_main_thread_answers_while_it_waits_for_the_device_check_and_the_installer(self):
+        """The main thread is a single-threaded COM apartment with a window of COM's own. While it waits for the
+        device-check tool and for the driver installer (each held by its stand-in until the test lets it go), a
+        program that sends to its windows gets every answer, as one that broadcasts with SendMessage must."""
+        package = e2e.make_package(self.tmp, tools={"device_binding.exe": whole.RECORDING_TOOL,
+                                                    "TAVO-Treiber-installieren.exe": whole.RECORDING_TOOL})
+        (self.tmp / f"{whole.CHECK}.exitcode").write_text("3")  # the binding is missing: the installer runs
+        holds = {}
+        for name in (whole.CHECK, whole.INSTALLER):
+            holds[name] = self.tmp / f"halt-{name}"
+            holds[name].mkdir()
+            (self.tmp / f"{name}.hold").write_text(e2e.winpath(holds[name]))
+        process = self.start(package)
+        self.answer_box(process, whole.CONFIRM_TITLE, "main-thread-1-confirmation")
+        for name, hold in holds.items():
+            self.assertTrue(self.wait_for_hold(process, hold, "started"), f"{name} was never started")
+            answers = self.main_thread_answers()
+            self.assertIn(("OleMainThreadWndClass", "answered"), answers, answers)
+            self.assertEqual([window for window, answer in answers if answer != "answered"], [], answers)
+            (hold / "go").touch()
+        box = self.answer_box(process, whole.TITLE, "main-thread-2-completion")
+        self.assertEqual(box.text, whole.READY + "\n\n" + e2e.winpath(self.target))
+        self.assertEqual(process.wait(timeout=TIMEOUT), 0)
+        self.assertEqual(package.result(), e2e.OK_REPORT)
 
     @unittest.skipUnless(e2e.WINDOWS, "the progress window is the Windows build's")
     def test_window_shows_the_wait_while_a_scanner_holds_the_staging_folder(self):

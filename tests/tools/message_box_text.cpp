@@ -5,6 +5,8 @@
 //   button=<caption>     one line per button, in window order
 //   text=<message>       the message's static text
 //   end
+// With "--foreground" it prints instead one line about the foreground window (GetForegroundWindow), if any:
+//   foreground=<window title>
 // Off Windows there are no such boxes: it prints nothing and exits with 2.
 #include <string>
 
@@ -62,7 +64,15 @@ BOOL CALLBACK print_box(HWND window, LPARAM) {
 
 }  // namespace
 
-int wmain() {
+int wmain(int argc, wchar_t** argv) {
+  if (argc > 1 && std::wstring(argv[1]) == L"--foreground") {
+    if (const HWND foreground = GetForegroundWindow()) {
+      const std::string line = "foreground=" + window_text(foreground) + "\n";
+      DWORD written = 0;
+      WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+    }
+    return 0;
+  }
   EnumWindows(print_box, 0);
   return 0;
 }

@@ -7,6 +7,9 @@
 //   <name>.exitcode   decimal exit code (default 0); POSIX also "signal <n>": the tool kills itself with it.
 //                     The nearest one counts, beside the tool or in a folder above it, so that a test can choose
 //                     the code of a tool that the program under test installs into a folder of its own.
+//   <name>.hold       a folder, found as the exit code is: the tool, once it has recorded its start and written
+//                     its output, creates "started" in that folder and waits until "go" appears there, so that
+//                     a test looks at the program under test while the tool runs, for as long as it wants.
 // Output, unbuffered and byte for byte: "<name>: out 1\n" (stdout), "<name>: err\n" (stderr), "<name>: out 2\n".
 #include <cstdio>
 #include <cstdlib>
@@ -88,6 +91,14 @@ std::string stdin_state() {
   return ReadFile(input, &byte, 1, &read, nullptr) && read == 0 ? "null" : "other";
 }
 
+bool file_exists(const std::string& path) { return GetFileAttributesW(wide(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+void create_file(const std::string& path) {
+  if (FILE* out = _wfopen(wide(path).c_str(), L"wb")) std::fclose(out);
+}
+
+void pause_briefly() { Sleep(20); }
+
 void write_out(DWORD which, const std::string& text) {
   DWORD written = 0;
   WriteFile(GetStdHandle(which), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
@@ -135,6 +146,14 @@ std::string stdin_state() {
   return "other";
 }
 
+bool file_exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+void create_file(const std::string& path) {
+  if (FILE* out = std::fopen(path.c_str(), "wb")) std::fclose(out);
+}
+
+void pause_briefly() { usleep(20000); }
+
 void write_fd(int fd, const std::string& text) {
   if (write(fd, text.data(), text.size()) < 0) return;
 }
@@ -142,6 +161,21 @@ void write_stdout(const std::string& text) { write_fd(STDOUT_FILENO, text); }
 void write_stderr(const std::string& text) { write_fd(STDERR_FILENO, text); }
 
 #endif
+
+// The nearest file of that name beside the tool or in a folder above it; empty when there is none.
+std::string nearest_file_content(const std::string& self, const std::string& file_name) {
+  std::string content;
+  for (std::string folder = folder_of(self); !folder.empty() && content.empty(); folder = folder_above(folder)) {
+    content = read_small_file(folder + file_name);
+  }
+  return content;
+}
+
+void hold_at_door(const std::string& folder) {
+  if (folder.empty()) return;
+  create_file(folder + "/started");
+  while (!file_exists(folder + "/go")) pause_briefly();
+}
 
 int finish(const std::string& self, const std::vector<std::string>& arguments, const std::string& command_line) {
   const std::string name = base_name_without_exe(self);
@@ -157,10 +191,11 @@ int finish(const std::string& self, const std::vector<std::string>& arguments, c
   write_stderr(name + ": err\n");
   write_stdout(name + ": out 2\n");
 
-  std::string chosen;
-  for (std::string folder = folder_of(self); !folder.empty() && chosen.empty(); folder = folder_above(folder)) {
-    chosen = read_small_file(folder + name + ".exitcode");
-  }
+  std::string hold = nearest_file_content(self, name + ".hold");
+  while (!hold.empty() && (hold.back() == '\n' || hold.back() == '\r')) hold.pop_back();
+  hold_at_door(hold);
+
+  const std::string chosen = nearest_file_content(self, name + ".exitcode");
 #ifndef _WIN32
   if (chosen.rfind("signal ", 0) == 0) {
     signal(std::atoi(chosen.c_str() + 7), SIG_DFL);

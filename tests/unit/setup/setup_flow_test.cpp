@@ -207,7 +207,7 @@ TEST_F(SetupFlow, ConfirmedRunReportsTheBindingInTheCompletionBox) {
                                      L"\n\nDie Originalsoftware ist im Paket enthalten. Eine vorhandene Installation "
                                      L"wird nicht ueberschrieben. Fortfahren?");
     EXPECT_EQ(run.boxes[1].title, L"TAVO x64");
-    EXPECT_EQ(run.boxes[1].type, 0x40u);
+    EXPECT_EQ(run.boxes[1].type, 0x10040u);  // MB_SETFOREGROUND: in front after the progress window
     EXPECT_EQ(run.boxes[1].text, *c.text + L"\n\n" + target);
     EXPECT_EQ(run.bound, std::vector<fs::Path>{default_target()});
     // The result file is written only after the completion box has been closed.
@@ -234,7 +234,7 @@ TEST_F(SetupFlow, FailureIsReportedInTheResultFileBeforeTheFailureBox) {
   EXPECT_EQ(system.result, "ERROR\nPayload checksum mismatch\n");
   ASSERT_EQ(system.boxes.size(), 2u);
   EXPECT_EQ(system.boxes[1].title, L"TAVO x64");
-  EXPECT_EQ(system.boxes[1].type, 0x10u);
+  EXPECT_EQ(system.boxes[1].type, 0x10010u);
   EXPECT_EQ(system.boxes[1].text, kFailureText);
   EXPECT_EQ(system.events,
             (std::vector<std::string>{"com", "box", "progress", "prepare", "progress end", "result", "box", "uncom"}));
@@ -265,7 +265,7 @@ TEST_F(SetupFlow, MissingOriginalSoftwareIsReportedBeforeTheDocumentsFolderIsAsk
   EXPECT_EQ(system.result, "ERROR\nBundled original software missing\n");
   EXPECT_EQ(system.documents_asked, 0);
   ASSERT_EQ(system.boxes.size(), 1u);  // no confirmation, only the failure box
-  EXPECT_EQ(system.boxes[0].type, 0x10u);
+  EXPECT_EQ(system.boxes[0].type, 0x10010u);
 }
 
 TEST_F(SetupFlow, DocumentsFolderIsAskedOnlyWithoutATarget) {
