@@ -477,7 +477,7 @@ class WholeRunTest(GuiSession, e2e.TempFolderTest):
         self.assert_boxes(outcome, [confirmation_box(target), completion_box(READY, target)], installer_ran=True)
         unc = "\\\\tavoserver\\share\\Mein TAVO Ziel\\TAVO-Treiber-installieren.exe"
         calls = tool_calls(self.installer_program)
-        self.assertEqual(len(calls), 1, calls)
+        self.assertEqual(len(calls), 1, log.read_text(encoding="utf-8"))
         self.assertIn(unc, calls[0]["command_line"])
         self.assertIn(f'Driver installer: launched by the UNC form of its mapped network drive, "{unc}"',
                       log.read_text(encoding="utf-8"))
