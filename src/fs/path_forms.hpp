@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <system_error>
 
 #include "fs/path.hpp"
 
@@ -29,5 +30,34 @@ namespace tavo::fs {
 // Windows without the LongPathsEnabled policy. An empty path stays empty (it names nothing either way).
 // Raises FileSystemError "absolute".
 [[nodiscard]] std::wstring system_path_text(const Path& path);
+
+// A path as far as it exists, by the 8.3 short names that its volume keeps: `existing` is the nearest entry on
+// the absolute normal form of `path` that exists (the path itself when it does; empty when not even its root
+// does), `short_existing` that entry by its short path name (GetShortPathNameW, without a long-path prefix),
+// `rest` the text below it as given, separator first. Both name the same entry. Where the volume keeps no short
+// names (ReFS, 8.3 names turned off), natively, or when the short name cannot be had (`error` then says why),
+// `short_existing` is `existing`. Raises FileSystemError "absolute" or "exists".
+struct ShortNameForm {
+  Path existing;
+  Path short_existing;
+  std::wstring rest;
+  std::error_code error;
+
+  // The whole path with its existing part by short names.
+  [[nodiscard]] Path path() const { return Path(short_existing.text() + rest); }
+};
+[[nodiscard]] ShortNameForm short_name_form(const Path& path);
+
+// The lengths below which the calls that start a program take its name (CreateProcessW, ShellExecuteExW:
+// fewer than MAX_PATH characters) and its current directory (MAX_PATH - 1, room for the final backslash).
+// Natively there are none.
+inline constexpr std::size_t kProgramPathLimit = build_config::windows ? 260 : static_cast<std::size_t>(-1);
+inline constexpr std::size_t kCurrentFolderLimit = build_config::windows ? 259 : static_cast<std::size_t>(-1);
+
+namespace detail {
+// The short path name of the existing `path` (the path itself where there is none, and natively); `error` says
+// why it cannot be had.
+Path short_path_name(const Path& path, std::error_code& error);
+}  // namespace detail
 
 }  // namespace tavo::fs

@@ -21,6 +21,11 @@ Path executable_directory() {
 
 Path launch_form(const Path& path, std::size_t) { return path; }  // no limit to work around
 
+Path detail::short_path_name(const Path& path, std::error_code& error) {
+  error.clear();
+  return path;  // no short names
+}
+
 Path absolute(const Path& path) {
   if (path.empty() || is_absolute(path.text())) return path;
   std::vector<char> buffer(4096);

@@ -4,7 +4,10 @@
 #include <string>
 
 #include "common/error.hpp"
+#include "common/run_log.hpp"
+#include "common/system_error.hpp"
 #include "fs/input_file.hpp"
+#include "install/editor_config_form.hpp"
 #include "install/ini_encoding.hpp"
 #include "install/private_profile.hpp"
 
@@ -24,6 +27,8 @@ constexpr FolderSetting kFolderSettings[] = {
     {L"StaticPath", L"TavoOS", L"Tavo/OS"},        {L"StaticPath", L"Tavo", L"Tavo"},
 };
 
+constexpr const char* kMessage = "Cannot configure editor";
+
 // The editor reads folder values in generic form with a final separator.
 std::wstring folder_value(const fs::Path& folder) {
   std::wstring value = folder.text();
@@ -34,40 +39,98 @@ std::wstring folder_value(const fs::Path& folder) {
   return value;
 }
 
-// The encoding that the settings file has by its first bytes. A file that cannot be read now could not be
-// written either: refused at once.
-IniEncoding settings_encoding(const fs::Path& settings_file) {
+// A path for a line of the log: its line breaks shown as "\r" and "\n".
+std::string shown(std::wstring_view text) {
+  std::wstring out;
+  for (const wchar_t c : text) {
+    if (c == L'\r') {
+      out += L"\\r";
+    } else if (c == L'\n') {
+      out += L"\\n";
+    } else {
+      out += c;
+    }
+  }
+  return run_log::quoted(out);
+}
+
+// The settings file's bytes. A file that cannot be read now could not be written either: refused at once.
+std::string settings_bytes(const fs::Path& settings_file) {
+  set_last_system_error(0);  // a folder or a device opens natively: no code then
   std::optional<fs::InputFile> file = fs::InputFile::open(settings_file);
-  const std::optional<std::string> start = file ? file->read_up_to(3) : std::nullopt;
-  if (!start) throw Error("Cannot configure editor");
-  return ini_encoding_of(*start);
+  if (!file) {
+    const std::error_code error = last_system_error();
+    throw Error(kMessage, "cannot read the settings file " + run_log::quoted(settings_file.text()) + ": " +
+                              (error ? run_log::error_text(error) : std::string("not a plain file")));
+  }
+  std::string bytes;
+  constexpr std::size_t kChunk = 65536;
+  for (;;) {
+    const std::optional<std::string> chunk = file->read_up_to(kChunk);
+    if (!chunk) {
+      throw Error(kMessage, "cannot read the settings file " + run_log::quoted(settings_file.text()) + ": " +
+                                run_log::error_text(last_system_error()));
+    }
+    bytes += *chunk;
+    if (chunk->size() < kChunk) return bytes;
+  }
+}
+
+// The encoding of a settings file that its readers can read as text; raises with the reason otherwise.
+IniEncoding readable_encoding(const fs::Path& settings_file) {
+  const std::string bytes = settings_bytes(settings_file);
+  if (const std::optional<std::string> problem = ini_text_problem(bytes)) {
+    throw Error(kMessage, "the settings file " + run_log::quoted(settings_file.text()) +
+                              " cannot be read as text: " + *problem);
+  }
+  return ini_encoding_of(bytes);
+}
+
+// The form in which the settings name the target, decided alike before anything is written and when writing.
+EditorTargetForm decided_form(const fs::Path& target_dir, const fs::Path& settings_file) {
+  const IniEncoding encoding = readable_encoding(settings_file);
+  if (target_dir.text().find_first_of(L"\r\n") != std::wstring::npos) {
+    throw Error(kMessage, "a line break in the target " + shown(target_dir.text()) +
+                              " would split a line of the settings file");
+  }
+  EditorTargetForm form = editor_target_form(target_dir, encoding);
+  for (const FolderSetting& setting : kFolderSettings) {
+    const std::wstring value = folder_value(fs::join(form.path, setting.folder));
+    if (!ini_elements(value, encoding)) {
+      throw Error(kMessage, ini_encoding_name(encoding) + " cannot hold the value " + run_log::quoted(value));
+    }
+  }
+  return form;
+}
+
+std::string form_text(const EditorTargetForm& form) {
+  return form.by_short_names ? "by the 8.3 short names of the folders the encoding cannot hold, " +
+                                   run_log::quoted(form.path.text())
+                             : std::string("as given");
 }
 
 }  // namespace
 
 void write_editor_setting(const fs::Path& settings_file, std::wstring_view section, std::wstring_view key,
                           const fs::Path& folder) {
-  if (!write_private_profile_string(section, key, folder_value(folder), settings_file)) {
-    throw Error("Cannot configure editor");
+  if (const std::error_code error = write_private_profile_string(section, key, folder_value(folder), settings_file)) {
+    throw Error(kMessage, "cannot write " + run_log::quoted(key) + " into " + run_log::quoted(settings_file.text()) +
+                              ": " + run_log::error_text(error));
   }
 }
 
 void check_editor_folders(const fs::Path& target_dir, const fs::Path& settings_file) {
-  if (target_dir.text().find_first_of(L"\r\n") != std::wstring::npos) throw Error("Cannot configure editor");
-  const IniEncoding encoding = settings_encoding(settings_file);
-  for (const FolderSetting& setting : kFolderSettings) {
-    if (!ini_elements(folder_value(fs::join(target_dir, setting.folder)), encoding)) {
-      throw Error("Cannot configure editor");
-    }
-  }
+  const EditorTargetForm form = decided_form(target_dir, settings_file);
+  if (form.by_short_names) run_log::note("Editor settings will name the target " + form_text(form));
 }
 
 void configure_editor(const fs::Path& staging_dir, const fs::Path& target_dir) {
   const fs::Path settings_file = fs::join(staging_dir, L"App/Bin/tset.ini");
-  check_editor_folders(target_dir, settings_file);
+  const EditorTargetForm form = decided_form(target_dir, settings_file);
   for (const FolderSetting& setting : kFolderSettings) {
-    write_editor_setting(settings_file, setting.section, setting.key, fs::join(target_dir, setting.folder));
+    write_editor_setting(settings_file, setting.section, setting.key, fs::join(form.path, setting.folder));
   }
+  run_log::note("Editor settings name the target " + form_text(form));
 }
 
 }  // namespace tavo::install

@@ -31,6 +31,7 @@ IniText decode_utf16(IniEncoding encoding, std::string_view units) {
 
 IniText decode_ini_text(std::string_view bytes) {
   if (starts_with(bytes, kUtf16LeBom)) return decode_utf16(IniEncoding::utf16le, bytes.substr(kUtf16LeBom.size()));
+  if (detail::only_utf16le_mark_is_read()) return IniText{IniEncoding::narrow, detail::narrow_elements(bytes), {}};
   if (starts_with(bytes, kUtf16BeBom)) return decode_utf16(IniEncoding::utf16be, bytes.substr(kUtf16BeBom.size()));
   if (starts_with(bytes, kUtf8Bom)) return IniText{IniEncoding::utf8_bom, wide_from_utf8(bytes.substr(3)), {}};
   return IniText{IniEncoding::narrow, detail::narrow_elements(bytes), {}};
@@ -59,6 +60,37 @@ std::string encode_ini_text(const IniText& text) {
 }
 
 IniEncoding ini_encoding_of(std::string_view first_bytes) { return decode_ini_text(first_bytes).encoding; }
+
+std::optional<std::string> ini_text_problem(std::string_view bytes) {
+  const IniText text = decode_ini_text(bytes);
+  const bool utf16 = text.encoding == IniEncoding::utf16le || text.encoding == IniEncoding::utf16be;
+  if (text.text.find_first_not_of(L" \t\r\n") == std::wstring::npos) {
+    return bytes.empty() ? std::string("the file is empty: not one section")
+                         : "no text but blanks and line ends in " + ini_encoding_name(text.encoding) +
+                               ": not one section";
+  }
+  const std::size_t nul = text.text.find(L'\0');
+  if (nul == std::wstring::npos) return std::nullopt;
+  if (utf16) return "a NUL character (unit " + std::to_string(nul) + " after the byte-order mark) in its text";
+  std::string reason = "a NUL byte at offset " + std::to_string(nul) + " of 8-bit text (" +
+                       ini_encoding_name(text.encoding) + ")";
+  if (starts_with(bytes, kUtf16BeBom)) return reason + ": UTF-16BE, whose byte-order mark the profile functions do not read";
+  return reason + ": UTF-16 without its byte-order mark?";
+}
+
+std::string ini_encoding_name(IniEncoding encoding) {
+  switch (encoding) {
+    case IniEncoding::narrow:
+      return detail::narrow_encoding_name();
+    case IniEncoding::utf8_bom:
+      return "UTF-8 with its byte-order mark";
+    case IniEncoding::utf16le:
+      return "UTF-16LE";
+    case IniEncoding::utf16be:
+      return "UTF-16BE";
+  }
+  return "an unknown encoding";
+}
 
 std::optional<std::wstring> ini_elements(std::wstring_view wide, IniEncoding encoding) {
   if (encoding == IniEncoding::narrow) return detail::exact_narrow_elements(wide);

@@ -10,4 +10,8 @@ std::string narrow_bytes(std::wstring_view elements) { return utf8_from_wide(ele
 
 std::optional<std::wstring> exact_narrow_elements(std::wstring_view wide) { return std::wstring(wide); }
 
+bool only_utf16le_mark_is_read() noexcept { return false; }
+
+std::string narrow_encoding_name() { return "UTF-8 without a byte-order mark"; }
+
 }  // namespace tavo::install::detail

@@ -1,5 +1,7 @@
 #include "sys/calls_win.hpp"
 
+#include <string>
+
 #include "common/code_page.hpp"
 #include "install/ini_encoding.hpp"
 
@@ -27,5 +29,11 @@ std::optional<std::wstring> exact_narrow_elements(std::wstring_view wide) {
   if (!bytes) return std::nullopt;
   return narrow_elements(*bytes);
 }
+
+// devblogs.microsoft.com/oldnewthing/20240606-00 ("Can INI files be Unicode?"): only a file that begins with
+// the UTF-16LE mark is Unicode to the profile functions; a UTF-8 mark is three ANSI characters to them.
+bool only_utf16le_mark_is_read() noexcept { return true; }
+
+std::string narrow_encoding_name() { return "the ANSI code page " + std::to_string(::GetACP()); }
 
 }  // namespace tavo::install::detail

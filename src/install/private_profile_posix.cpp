@@ -5,6 +5,7 @@
 #include <string>
 
 #include "sys/handles_posix.hpp"
+#include "common/system_error.hpp"
 #include "common/utf8.hpp"
 #include "fs/write_all_posix.hpp"
 #include "install/private_profile.hpp"
@@ -34,23 +35,26 @@ bool write_all_at_start(int fd, const std::string& bytes) {
 
 }  // namespace
 
-bool write_private_profile_string(std::wstring_view section, std::wstring_view key, std::wstring_view value,
-                                  const fs::Path& file) {
+std::error_code write_private_profile_string(std::wstring_view section, std::wstring_view key,
+                                             std::wstring_view value, const fs::Path& file) {
   // Like the Windows writer, a missing file is created.
   posix::UniqueFd fd(
       sys::open(utf8_from_wide(file.text()).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
-  if (!fd) return false;
+  if (!fd) return last_system_error();
   struct stat status {};
-  if (sys::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
+  if (sys::fstat(fd.get(), &status) != 0) return last_system_error();
+  if (!S_ISREG(status.st_mode)) return system_error_code(S_ISDIR(status.st_mode) ? EISDIR : EINVAL);
   // A file without any write permission is read-only, also to the superuser, as Windows treats its
   // read-only attribute.
-  if ((status.st_mode & 0222) == 0) return false;
+  if ((status.st_mode & 0222) == 0) return system_error_code(EACCES);
 
   std::string bytes;
-  if (!read_all(fd.get(), bytes)) return false;
+  if (!read_all(fd.get(), bytes)) return last_system_error();
   const std::optional<std::string> edited = with_private_profile_string(bytes, section, key, value);
-  if (!edited || !write_all_at_start(fd.get(), *edited)) return false;
-  return sys::close(fd.release()) == 0;
+  if (!edited) return std::make_error_code(std::errc::invalid_argument);
+  if (!write_all_at_start(fd.get(), *edited)) return last_system_error();
+  if (sys::close(fd.release()) != 0) return last_system_error();
+  return {};
 }
 
 }  // namespace tavo::install

@@ -1,6 +1,10 @@
 #include "setup/driver_binding.hpp"
 
 #include <optional>
+#include <string>
+
+#include "common/error.hpp"
+#include "fs/path_forms.hpp"
 
 #include "common/progress.hpp"
 #include "common/run_log.hpp"
@@ -16,6 +20,37 @@ constexpr wchar_t kDeviceCheckLog[] = L"Logs/treiberpruefung.txt";
 constexpr wchar_t kDriverInstaller[] = L"TAVO-Treiber-installieren.exe";
 
 }  // namespace
+
+void check_programs_can_start(const fs::Path& target_dir) {
+  struct Start {
+    const char* what;
+    fs::Path path;
+    std::size_t limit;
+  };
+  const fs::Path tool = fs::join(target_dir, kDeviceCheckTool);
+  const Start starts[] = {
+      {"the device-check tool", tool, fs::kProgramPathLimit},
+      {"the device-check tool's folder", fs::parent(tool), fs::kCurrentFolderLimit},
+      {"the driver installer", elevated_launch_path(fs::join(target_dir, kDriverInstaller)), fs::kProgramPathLimit},
+  };
+  for (const Start& start : starts) {
+    if (start.path.text().size() < start.limit) continue;
+    const fs::ShortNameForm found = fs::short_name_form(start.path);
+    const fs::Path shortest = found.path();
+    if (shortest.text().size() < start.limit) continue;
+    std::string reason = std::string(start.what) + " " + run_log::quoted(start.path.text()) + " would have " +
+                         std::to_string(start.path.text().size()) + " characters, ";
+    if (found.error) {
+      reason += "and the short names of the target's folders cannot be had: " + run_log::error_text(found.error);
+    } else if (shortest != fs::lexically_normal(start.path)) {
+      reason += "by the 8.3 short names of the folders that exist still " + std::to_string(shortest.text().size());
+    } else {
+      reason += "and the folders that exist have no 8.3 short names";
+    }
+    throw Error("Cannot start device helper",
+                reason + "; a program is started by a path of fewer than " + std::to_string(start.limit));
+  }
+}
 
 std::uint32_t ensure_driver_binding(const fs::Path& target_dir) {
   progress::start_phase(progress::Phase::checking_device);

@@ -12,4 +12,8 @@ namespace tavo::setup {
 // elevation was declined or its exit code cannot be read. Raises nothing of its own.
 std::optional<std::uint32_t> run_elevated(const fs::Path& program);
 
+// The path by which `program` is started elevated: on a mapped network drive its UNC form (the elevated token
+// does not see the drive letters that the user mapped), else the path itself. Natively the path itself.
+fs::Path elevated_launch_path(const fs::Path& program);
+
 }  // namespace tavo::setup

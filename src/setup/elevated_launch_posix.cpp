@@ -12,6 +12,8 @@
 
 namespace tavo::setup {
 
+fs::Path elevated_launch_path(const fs::Path& program) { return program; }
+
 std::optional<std::uint32_t> run_elevated(const fs::Path& program) {
   const std::vector<std::string> command =
       elevation_command(utf8_from_wide(program.text()), sys::geteuid() == 0, std::getenv("PATH"));

@@ -193,6 +193,8 @@ int run_setup(SetupSystem& system, ProgressView& progress_view) {
       if (!prepare_only) progress.emplace(progress_view);
       {
         const run_log::Step step("Installation");
+        // Only a run that starts the programs needs them to be startable from the target.
+        if (!prepare_only) system.check_programs_can_start(folders.target_dir);
         system.prepare_installation(exe_dir, folders.source_dir, folders.target_dir);
       }
       if (!prepare_only) {

@@ -46,6 +46,10 @@ std::uint32_t RealSetupSystem::ensure_driver_binding(const fs::Path& target_dir)
   return setup::ensure_driver_binding(target_dir);
 }
 
+void RealSetupSystem::check_programs_can_start(const fs::Path& target_dir) {
+  setup::check_programs_can_start(target_dir);
+}
+
 std::error_code RealSetupSystem::write_result_file(const fs::Path& file, const std::string& content) {
   return fs::write_own_text_file(file, content);
 }

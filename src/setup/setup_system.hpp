@@ -30,6 +30,8 @@ class SetupSystem {
   virtual void prepare_installation(const fs::Path& exe_dir, const fs::Path& source_dir,
                                     const fs::Path& target_dir) = 0;
   virtual std::uint32_t ensure_driver_binding(const fs::Path& target_dir) = 0;
+  // Raises when the programs that ensure_driver_binding starts could not be started from the target.
+  virtual void check_programs_can_start(const fs::Path& target_dir) = 0;
   // A result file that cannot be written changes nothing else: the boxes and the exit status say the same. The
   // error only goes into the log.
   virtual std::error_code write_result_file(const fs::Path& file, const std::string& content) = 0;
@@ -55,6 +57,7 @@ class RealSetupSystem final : public SetupSystem {
   bool has_original_software(const fs::Path& source_dir) override;
   void prepare_installation(const fs::Path& exe_dir, const fs::Path& source_dir, const fs::Path& target_dir) override;
   std::uint32_t ensure_driver_binding(const fs::Path& target_dir) override;
+  void check_programs_can_start(const fs::Path& target_dir) override;
   std::error_code write_result_file(const fs::Path& file, const std::string& content) override;
   std::optional<fs::Path> default_log_file() override;
   void tell_terminal(std::string_view line) override;

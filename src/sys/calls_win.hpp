@@ -9,6 +9,7 @@
 #include <restartmanager.h>
 #include <shellapi.h>
 #include <shlobj.h>
+#include <winnetwk.h>
 #include <winternl.h>
 
 #include "sys/documented_win.hpp"
@@ -202,6 +203,7 @@ inline BOOL CreateProcessW(LPCWSTR application, LPWSTR command_line, LPSECURITY_
 }
 inline BOOL ShellExecuteExW(SHELLEXECUTEINFOW* info) noexcept {
   if (notes_wanted()) note(detail::owner_kind(info->hwnd));
+  note_flags("ShellExecuteExW", info->fMask);
   return detail::refused_path("ShellExecuteExW", info->lpFile) ? FALSE : ::ShellExecuteExW(info);
 }
 inline DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) noexcept {
@@ -222,7 +224,7 @@ inline DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size) noexc
   return ::GetModuleFileNameW(module, buffer, size);
 }
 inline DWORD GetFullPathNameW(LPCWSTR name, DWORD size, LPWSTR buffer, LPWSTR* file_part) noexcept {
-  return ::GetFullPathNameW(name, size, buffer, file_part);
+  return documented::refuses_path(name) ? 0 : ::GetFullPathNameW(name, size, buffer, file_part);
 }
 inline HRESULT SHGetKnownFolderPath(REFKNOWNFOLDERID id, DWORD flags, HANDLE token, PWSTR* path) noexcept {
   return ::SHGetKnownFolderPath(id, flags, token, path);
@@ -245,7 +247,18 @@ inline BOOL SetFilePointerEx(HANDLE file, LARGE_INTEGER distance, PLARGE_INTEGER
   return refused("SetFilePointerEx") ? FALSE : ::SetFilePointerEx(file, distance, position, method);
 }
 inline DWORD GetShortPathNameW(LPCWSTR long_path, LPWSTR buffer, DWORD size) noexcept {
+  if (refused("GetShortPathNameW")) return 0;
+  DWORD played = 0;
+  if (documented::plays_short_name(long_path, buffer, size, played)) return played;
   return ::GetShortPathNameW(long_path, buffer, size);
+}
+
+// Network drives (mpr.dll): the UNC name of a path on a mapped drive. Returns its error, as the WNet calls do.
+inline DWORD WNetGetUniversalNameW(LPCWSTR local_path, DWORD level, LPVOID buffer, LPDWORD size) noexcept {
+  if (refused("WNetGetUniversalNameW")) return ::GetLastError();
+  DWORD played = NO_ERROR;
+  if (documented::plays_mapped_drive(local_path, level, buffer, size, played)) return played;
+  return ::WNetGetUniversalNameW(local_path, level, buffer, size);
 }
 
 }  // namespace tavo::sys

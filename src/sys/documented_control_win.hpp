@@ -13,6 +13,16 @@ struct ReparseEntry {
   DWORD tag;          // IO_REPARSE_TAG_SYMLINK, IO_REPARSE_TAG_CLOUD_1, ...
 };
 
+struct ShortNameEntry {
+  std::wstring name;        // an element's own name, compared without regard to case
+  std::wstring short_name;  // the 8.3 name that GetShortPathNameW gives for it
+};
+
+struct MappedDrive {
+  wchar_t letter;       // upper case
+  std::wstring share;   // the UNC name of the drive's root, "\\server\share"
+};
+
 struct Rules {
   bool max_path = false;              // paths without the long-path prefix are limited to MAX_PATH
   std::vector<ReparseEntry> reparse;  // entries that are reparse points
@@ -20,6 +30,9 @@ struct Rules {
   DWORD rename_hold_ms = 0;           // how long the hold lasts from the first attempt to rename a folder
   std::wstring rename_holder;         // the application that RmGetList names while the hold lasts; empty: none
   ULONGLONG free_space = ~0ULL;       // the most bytes that any volume has available; ~0: as it is
+  bool no_short_names = false;        // no element has an 8.3 short name (ReFS, 8.3 names turned off)
+  std::vector<ShortNameEntry> short_names;  // elements with the short name a Windows volume gave them
+  std::vector<MappedDrive> mapped_drives;   // drive letters mapped to network shares
 };
 
 // Plays the rules from now on; Rules{} plays none.

@@ -3,6 +3,8 @@
 
 #include "sys/documented_win.hpp"
 
+#include <winnetwk.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cwctype>
@@ -30,12 +32,34 @@ State& state() {
 
 // A whole run of the test-build program plays the rules named in TAVO_DOCUMENTED, one item per ';':
 //   max_path | reparse=<name>:<tag> | rename_hold=<code>:<milliseconds>[:<holder>] | free_space=<bytes>
-// (numbers in decimal or 0x hex; the holder is an application's name, ASCII)
+//   | short_names=none | short_name=<name>:<short name> | mapped_drive=<letter>:<\\server\share>
+// (numbers in decimal or 0x hex; the holder is an application's name, ASCII; names may be any text)
 Rules rules_from_environment() {
   Rules rules;
-  const char* setting = std::getenv("TAVO_DOCUMENTED");
-  if (setting == nullptr) return rules;
-  const std::string text(setting);
+  const wchar_t* wide_setting = ::_wgetenv(L"TAVO_DOCUMENTED");
+  if (wide_setting == nullptr) return rules;
+  const std::wstring wide_text(wide_setting);
+  // The items of numbers and ASCII names are read as bytes; names that may hold any letter stay wide.
+  std::string text;
+  for (const wchar_t c : wide_text) text.push_back(c < 0x80 ? static_cast<char>(c) : '?');
+  std::size_t wide_start = 0;
+  while (wide_start <= wide_text.size()) {
+    std::size_t end = wide_text.find(L';', wide_start);
+    if (end == std::wstring::npos) end = wide_text.size();
+    const std::wstring item = wide_text.substr(wide_start, end - wide_start);
+    wide_start = end + 1;
+    const std::size_t equals = item.find(L'=');
+    const std::wstring key = item.substr(0, equals);
+    const std::wstring value = equals == std::wstring::npos ? std::wstring() : item.substr(equals + 1);
+    const std::size_t colon = value.find(L':');
+    if (key == L"short_names" && value == L"none") {
+      rules.no_short_names = true;
+    } else if (key == L"short_name" && colon != std::wstring::npos) {
+      rules.short_names.push_back({value.substr(0, colon), value.substr(colon + 1)});
+    } else if (key == L"mapped_drive" && colon == 1) {
+      rules.mapped_drives.push_back({static_cast<wchar_t>(std::towupper(value[0])), value.substr(2)});
+    }
+  }
   std::size_t start = 0;
   while (start <= text.size()) {
     std::size_t end = text.find(';', start);
@@ -163,6 +187,84 @@ bool plays_holder(UINT* needed, UINT* count, RM_PROCESS_INFO* applications, DWOR
 
 // Not a rule of Windows but a volume of the test's choice: GetDiskFreeSpaceExW reports at most that much.
 void play_free_space(ULONGLONG& available) noexcept { available = std::min(available, state().rules.free_space); }
+
+// learn.microsoft.com/windows/win32/api/fileapi/nf-fileapi-getshortpathnamew: the path must exist; where an
+// element has no short name (ReFS, 8.3 names turned off) its long name stays. Too small a buffer: the size
+// needed, terminator included.
+bool plays_short_name(const wchar_t* long_path, wchar_t* buffer, DWORD size, DWORD& result) noexcept {
+  const Rules& rules = state().rules;
+  if ((!rules.no_short_names && rules.short_names.empty()) || long_path == nullptr) return false;
+  // The system's own answer says whether the path exists.
+  wchar_t probe[1];
+  if (::GetShortPathNameW(long_path, probe, 1) == 0) {
+    result = 0;
+    return true;
+  }
+  try {
+    std::wstring answer;
+    const std::wstring_view text(long_path);
+    std::size_t start = 0;
+    while (start <= text.size()) {
+      std::size_t end = text.find_first_of(L"\\/", start);
+      if (end == std::wstring_view::npos) end = text.size();
+      const std::wstring_view element = text.substr(start, end - start);
+      const ShortNameEntry* entry = nullptr;
+      for (const ShortNameEntry& candidate : rules.short_names) {
+        if (equal_ignoring_case(element, candidate.name)) entry = &candidate;
+      }
+      answer.append(entry != nullptr ? std::wstring_view(entry->short_name) : element);
+      if (end < text.size()) answer.push_back(text[end]);
+      start = end + 1;
+    }
+    if (answer.size() + 1 > size || buffer == nullptr) {
+      result = static_cast<DWORD>(answer.size() + 1);
+      return true;
+    }
+    answer.copy(buffer, answer.size());
+    buffer[answer.size()] = L'\0';
+    result = static_cast<DWORD>(answer.size());
+  } catch (...) {
+    ::SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    result = 0;
+  }
+  return true;
+}
+
+// learn.microsoft.com/windows/win32/api/winnetwk/nf-winnetwk-wnetgetuniversalnamew: a drive-based path on a
+// mapped drive gives its UNC name in a UNIVERSAL_NAME_INFOW at the buffer's start, the text after it;
+// ERROR_MORE_DATA with the size needed when the buffer is too small.
+bool plays_mapped_drive(const wchar_t* local_path, DWORD level, void* buffer, DWORD* size, DWORD& result) noexcept {
+  const Rules& rules = state().rules;
+  if (rules.mapped_drives.empty() || local_path == nullptr || level != UNIVERSAL_NAME_INFO_LEVEL) return false;
+  const std::wstring_view text(local_path);
+  if (text.size() < 2 || text[1] != L':') return false;
+  for (const MappedDrive& drive : rules.mapped_drives) {
+    if (static_cast<wchar_t>(std::towupper(text[0])) != drive.letter) continue;
+    try {
+      std::wstring_view share(drive.share);
+      while (!share.empty() && (share.back() == L'\\' || share.back() == L'/')) share.remove_suffix(1);
+      const std::wstring universal = std::wstring(share) + std::wstring(text.substr(2));
+      const DWORD needed = static_cast<DWORD>(sizeof(UNIVERSAL_NAME_INFOW) + (universal.size() + 1) * sizeof(wchar_t));
+      if (size == nullptr) {
+        result = ERROR_INVALID_PARAMETER;
+      } else if (buffer == nullptr || *size < needed) {
+        *size = needed;
+        result = ERROR_MORE_DATA;
+      } else {
+        auto* info = static_cast<UNIVERSAL_NAME_INFOW*>(buffer);
+        auto* name = reinterpret_cast<wchar_t*>(info + 1);
+        universal.copy(name, universal.size());
+        name[universal.size()] = L'\0';
+        info->lpUniversalName = name;
+        result = NO_ERROR;
+      }
+    } catch (...) {
+      result = ERROR_NOT_ENOUGH_MEMORY;
+    }
+    return true;
+  }
+  return false;
+}
 
 void enforce(const Rules& rules) { state() = State{rules, false, 0, 0}; }
 

@@ -28,6 +28,12 @@ bool plays_holder(UINT* needed, UINT* count, RM_PROCESS_INFO* applications, DWOR
                   DWORD& result) noexcept;
 // A volume as small as a test chose: the bytes available to the caller, at most the rule's.
 void play_free_space(ULONGLONG& available) noexcept;
+// Whether GetShortPathNameW's answer is played (`result` then holds its return value): on a volume without short
+// names every element keeps its long name; an element that a test gave a short name is named by it.
+bool plays_short_name(const wchar_t* long_path, wchar_t* buffer, DWORD size, DWORD& result) noexcept;
+// Whether WNetGetUniversalNameW's answer is played (`result` then holds its return value): a path on a drive
+// that a test mapped to a share.
+bool plays_mapped_drive(const wchar_t* local_path, DWORD level, void* buffer, DWORD* size, DWORD& result) noexcept;
 #else
 inline void play_free_space(ULONGLONG&) noexcept {}
 inline constexpr bool refuses_path(const wchar_t*, std::size_t = MAX_PATH) noexcept { return false; }
@@ -35,6 +41,8 @@ inline void mark_entry(const wchar_t*, DWORD&, DWORD*) noexcept {}
 inline void mark_handle(HANDLE, DWORD&, DWORD*) noexcept {}
 inline constexpr bool holds_rename(const wchar_t*) noexcept { return false; }
 inline constexpr bool plays_holder(UINT*, UINT*, RM_PROCESS_INFO*, DWORD*, DWORD&) noexcept { return false; }
+inline constexpr bool plays_short_name(const wchar_t*, wchar_t*, DWORD, DWORD&) noexcept { return false; }
+inline constexpr bool plays_mapped_drive(const wchar_t*, DWORD, void*, DWORD*, DWORD&) noexcept { return false; }
 #endif
 
 }  // namespace tavo::sys::documented

@@ -7,9 +7,9 @@ import stat
 import subprocess
 from pathlib import Path
 
-from tavo_e2e import (EOL, MARKER, OK_REPORT, PATCHED_DLL, WINDOWS, WINE_RUN, InstallationTest,
-                      give_to_unprivileged_user, main, make_package, run_setup, snapshot, software_files,
-                      wine_documents, winpath, write_manifest)
+from tavo_e2e import (EOL, MARKER, OK_REPORT, PATCHED_DLL, SETTINGS, WINDOWS, WINE_RUN, InstallationTest,
+                      give_to_unprivileged_user, main, make_package, parse_ini, run_setup, snapshot, software_files,
+                      tool, wine_documents, winpath, write_manifest)
 
 
 class Installation(InstallationTest):
@@ -281,6 +281,100 @@ class Installation(InstallationTest):
         self.assertEqual(list(parent.iterdir()), [])
         package.result_file.unlink()
         self.assertEqual(snapshot(package.root), before)
+
+    def settings_target(self, target):
+        """The target as tset.ini names it, in Windows' spelling: the same in all six values."""
+        ini = parse_ini((target / "App" / "Bin" / "tset.ini").read_bytes())
+        forms = set()
+        for section, key, folder in SETTINGS:
+            value = ini[section][key]
+            self.assertTrue(value.endswith("/" + folder + "/"), value)
+            forms.add(value[:-len(folder) - 2].replace("/", "\\"))
+        self.assertEqual(len(forms), 1, forms)
+        return forms.pop()
+
+    def opened_by(self, path: str) -> str:
+        """The entry that a Windows path opens, by the long names of its elements (Wine's view)."""
+        run = subprocess.run([WINE_RUN, str(tool("long_path_name")), path], env=self.env, capture_output=True,
+                             timeout=120)
+        return run.stdout.decode("utf-8").strip()
+
+    def user_folder_the_code_page_cannot_hold(self):
+        if not WINDOWS:
+            self.skipTest("natively a template without a byte-order mark is UTF-8 and holds every character")
+        # Wine's ANSI code page is that of the Unix locale, 1252 here: no Polish, no Japanese letters.
+        user = self.tmp / "Benutzer" / "\u0141\u00f3d\u017a \u6771\u4eac"
+        user.mkdir(parents=True)
+        return user
+
+    def test_target_below_a_folder_the_code_page_cannot_hold_is_named_by_its_short_name(self):
+        user = self.user_folder_the_code_page_cannot_hold()
+        package = make_package(self.tmp)
+        target = user / "TAVO-x64"
+        log = self.tmp / "lauf.log"
+        self.assert_ok(self.install(package, target, "--log", winpath(log)), package)
+        self.assertEqual((target / "TAVO-x64-installation.txt").read_bytes(), MARKER)
+        form = self.settings_target(target)
+        # Wine's short names are its own; the form holds in code page 1252 and opens the target.
+        self.assertNotEqual(form, winpath(target))
+        self.assertTrue(form.startswith(winpath(user.parent) + "\\") and form.endswith("\\TAVO-x64"), form)
+        self.assertEqual(self.opened_by(form).lower(), winpath(target).lower())
+        logged = log.read_text(encoding="utf-8")
+        self.assertIn("Editor settings name the target by the 8.3 short names of the folders the encoding cannot "
+                      f'hold, "{form}"', logged)
+
+    def test_a_short_name_with_letters_of_the_code_page_is_written_as_windows_gives_it(self):
+        # Windows gives short names with letters of the OEM code page where Wine's are ASCII: the door plays one,
+        # and a link of that name stands for the name on the volume.
+        user = self.user_folder_the_code_page_cannot_hold()
+        os.symlink(user, user.parent / "\u00d3DZ~1", target_is_directory=True)
+        package = make_package(self.tmp)
+        target = user / "TAVO-x64"
+        env = dict(self.env, TAVO_DOCUMENTED=f"short_name={user.name}:\u00d3DZ~1")
+        run = run_setup(package, "--prepare-only", "--target", winpath(target), env=env)
+        self.assert_ok(run, package)
+        form = self.settings_target(target)
+        self.assertEqual(form, winpath(user.parent / "\u00d3DZ~1" / "TAVO-x64"))
+        self.assertTrue(os.path.samefile(user.parent / "\u00d3DZ~1" / "TAVO-x64", target))
+        settings = (target / "App" / "Bin" / "tset.ini").read_bytes()
+        self.assertIn(b"Tavo=" + winpath(user.parent).replace("\\", "/").encode("cp1252") +
+                      b"/\xd3DZ~1/TAVO-x64/Tavo/\r\n", settings)  # in code page 1252
+
+    def test_target_below_a_folder_without_a_short_name_is_refused_before_anything_is_written(self):
+        user = self.user_folder_the_code_page_cannot_hold()
+        package = make_package(self.tmp)
+        before = snapshot(package.root)
+        log = self.tmp / "lauf.log"
+        env = dict(self.env, TAVO_DOCUMENTED="short_names=none")  # ReFS, or 8.3 names turned off
+        run = run_setup(package, "--prepare-only", "--target", winpath(user / "TAVO-x64"), "--log", winpath(log),
+                        env=env)
+        self.assert_refused(run, package, b"Cannot configure editor")
+        self.assertEqual(list(user.iterdir()), [])
+        package.result_file.unlink()
+        self.assertEqual(snapshot(package.root), before)
+        self.assertIn(f'Failed: Cannot configure editor: the ANSI code page 1252 cannot hold "{user.name}" of the '
+                      f'target "{winpath(user / "TAVO-x64")}", and the folder has no 8.3 short name',
+                      log.read_text(encoding="utf-8"))
+
+    def test_a_template_the_ini_readers_cannot_read_as_text_is_refused_before_anything_is_written(self):
+        cases = {"empty": (b"", "the file is empty"),
+                 "utf-16 without its mark": ("; TAVO\r\n[FileBrowser]\r\n".encode("utf-16-le"), "a NUL byte at offset 1")}
+        for name, (template, reason) in cases.items():
+            with self.subTest(name):
+                package = make_package(self.tmp / name)
+                (package.payload / "tset-template.ini").write_bytes(template)
+                write_manifest(package.payload, sorted(p.name for p in package.payload.iterdir()
+                                                       if p.name != "SHA256SUMS.txt"))
+                before = snapshot(package.root)
+                target = self.tmp / name / "Ziel"
+                log = self.tmp / name / "lauf.log"
+                self.assert_refused(self.install(package, target, "--log", winpath(log)), package,
+                                    b"Cannot configure editor")
+                self.assertFalse(target.exists())
+                self.assertEqual(self.staging_leftovers(target), [])
+                package.result_file.unlink()
+                self.assertEqual(snapshot(package.root), before)
+                self.assertIn("cannot be read as text: " + reason, log.read_text(encoding="utf-8"))
 
     def test_target_inside_the_original_software_is_refused_before_anything_is_written(self):
         package = make_package(self.tmp)

@@ -39,7 +39,8 @@ FAILURE = ("Setup wurde abgebrochen. Bitte den originalen TAVO-1.1-Ordner mit Ap
 
 CHECK = "device_binding"
 INSTALLER = "TAVO-Treiber-installieren"
-# The shell's own box for a program that it cannot start (the launch asks for no silence, SEE_MASK_FLAG_NO_UI).
+# The shell's own box for a program that it cannot start: the launch asks for silence (SEE_MASK_FLAG_NO_UI), so it
+# must never appear; it is looked for all the same.
 SHELL_ERROR_TITLE = "Error"
 # Box titles as an xdotool pattern; the en dash is left to ".*" so that no locale matters.
 BOX_PATTERN = "^(TAVO (x64|Windows 10 x64 .* Setup)|Error)$"
@@ -64,9 +65,8 @@ def failure_box() -> Box:
 
 
 def shell_error_boxes() -> list:
-    """What a failed elevated launch shows besides our boxes: under Wine the shell's error box (its text is the
-    shell's, not ours), natively nothing."""
-    return [Box(SHELL_ERROR_TITLE, None, 1)] if e2e.WINDOWS else []
+    """What a failed elevated launch shows besides our boxes: nothing, the shell's own error box included."""
+    return []
 
 
 def tool_output(name: str) -> bytes:
@@ -452,6 +452,55 @@ class WholeRunTest(GuiSession, e2e.TempFolderTest):
         self.assertEqual((self.target / "TAVO-x64-installation.txt").read_bytes(), e2e.MARKER)
         self.assertEqual(self.log.read_bytes(), b"")
         self.assertEqual(tool_calls(self.installer_program), [])
+
+    @unittest.skipUnless(e2e.WINDOWS, "drive letters and UNC names are Windows'")
+    def test_installer_on_a_mapped_drive_is_started_by_its_unc_name(self):
+        # The case folder is the share "\\tavoserver\share" and the user's drive M: at once (Wine finds UNC
+        # names under dosdevices/unc); the door plays WNetGetUniversalNameW for M:, as Windows answers it.
+        self.require_silent_elevation()
+        links = [self.wine.prefix / "dosdevices" / "m:",
+                 self.wine.prefix / "dosdevices" / "unc" / "tavoserver" / "share"]
+        for link in links:
+            if link.is_symlink() or link.exists():
+                link.unlink()
+            link.parent.mkdir(parents=True, exist_ok=True)
+            os.symlink(self.root, link, target_is_directory=True)
+            self.addCleanup(link.unlink)
+        package = self.package()
+        self.choose_exit_codes(check="3", installer="0")
+        target = "M:\\Mein TAVO Ziel"
+        log = self.root / "lauf.log"
+        self.desktop.env = dict(self.wine.env, TAVO_DOCUMENTED="mapped_drive=M:\\\\tavoserver\\share")
+        outcome = self.desktop.run(package, ["--target", target, "--log", e2e.winpath(log)], ["Return", "Return"],
+                                   self.cwd, "whole_run-mapped-drive")
+        self.assertEqual(outcome.returncode, 0)
+        self.assert_boxes(outcome, [confirmation_box(target), completion_box(READY, target)], installer_ran=True)
+        unc = "\\\\tavoserver\\share\\Mein TAVO Ziel\\TAVO-Treiber-installieren.exe"
+        calls = tool_calls(self.installer_program)
+        self.assertEqual(len(calls), 1, log.read_text(encoding="utf-8"))
+        self.assertIn(unc, calls[0]["command_line"])
+        self.assertIn(f'Driver installer: launched by the UNC form of its mapped network drive, "{unc}"',
+                      log.read_text(encoding="utf-8"))
+        # The device check, not elevated, sees the drive letter.
+        self.assertEqual(len(tool_calls(self.check_program)), 1)
+
+    @unittest.skipUnless(e2e.WINDOWS, "MAX_PATH and 8.3 short names are Windows'")
+    def test_target_whose_programs_could_not_be_started_is_refused_before_anything_is_written(self):
+        # Past MAX_PATH the programs are started by short names; a volume without them (ReFS, 8.3 names turned
+        # off) is played by the door.
+        package = self.package()
+        deep = self.root.joinpath(*["Ein Ordner mit einem ziemlich langen Namen"] * 6)
+        deep.mkdir(parents=True)
+        self.target = deep / "Mein TAVO Ziel"
+        log = self.root / "lauf.log"
+        self.desktop.env = dict(self.wine.env, TAVO_DOCUMENTED="short_names=none")
+        outcome = self.desktop.run(package, ["--target", e2e.winpath(self.target), "--log", e2e.winpath(log)],
+                                   ["Return", "Return"], self.cwd, "whole_run-deep-without-short-names")
+        self.assertEqual(outcome.returncode, 1)
+        self.assertEqual(package.result(), b"ERROR" + e2e.EOL + b"Cannot start device helper" + e2e.EOL)
+        self.assert_boxes(outcome, [confirmation_box(e2e.winpath(self.target)), failure_box()])
+        self.assertEqual(list(deep.iterdir()), [])
+        self.assertIn("Failed: Cannot start device helper: the device-check tool", log.read_text(encoding="utf-8"))
 
     def test_confirmation_not_given_ends_with_status_2(self):
         keys = ["Escape"] if e2e.WINDOWS else ["Escape", "EOF"]

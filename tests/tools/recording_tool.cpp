@@ -55,7 +55,10 @@ using tool_text::wide;
 std::string own_path() {
   std::vector<wchar_t> buffer(32768);
   const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-  return utf8(std::wstring(buffer.data(), length));
+  std::wstring path(buffer.data(), length);
+  // Wine 8 names a program started by a UNC path "UNC\server\share\..." (its "\\?\" cut off).
+  if (path.rfind(L"UNC\\", 0) == 0) path.replace(0, 3, L"\\");
+  return utf8(path);
 }
 
 std::string current_directory() {

@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "common/error.hpp"
+#include "common/run_log.hpp"
 #include "install/private_profile.hpp"
 #include "support/test_support.hpp"
+#include "tavo/build_config.hpp"
 
 namespace tavo::install {
 
@@ -98,11 +100,6 @@ INSTANTIATE_TEST_SUITE_P(
                      "[ReferenceResolver]\r\nAll files_Paths=D:/TAVO-x64/Tavo/\r\n[Window]\r\nWidth=1024\r\n"
                      "[StaticPath]\r\nTavoBackups=D:/TAVO-x64/Backups/\r\nTavoPresets=D:/TAVO-x64/Presets/\r\n"
                      "TavoOS=D:/TAVO-x64/Tavo/OS/\r\nTavo=D:/TAVO-x64/Tavo/\r\n"},
-        TemplateCase{"EmptyTemplateGetsAllSections", "", L"D:\\TAVO-x64",
-                     "[FileBrowser]\r\nLastPath=D:/TAVO-x64/Presets/\r\n"
-                     "[ReferenceResolver]\r\nAll files_Paths=D:/TAVO-x64/Tavo/\r\n"
-                     "[StaticPath]\r\nTavoBackups=D:/TAVO-x64/Backups/\r\nTavoPresets=D:/TAVO-x64/Presets/\r\n"
-                     "TavoOS=D:/TAVO-x64/Tavo/OS/\r\nTavo=D:/TAVO-x64/Tavo/\r\n"},
         TemplateCase{"UncTarget", kFullTemplate, L"\\\\server\\share\\TAVO-x64",
                      full_expected("//server/share/TAVO-x64")},
         TemplateCase{"BlanksInTheTargetStayUnquoted", kFullTemplate,
@@ -135,6 +132,9 @@ TEST(CheckEditorFolders, ALineBreakInTheTargetIsRefusedBeforeAnythingIsWritten) 
       ADD_FAILURE() << "no error raised";
     } catch (const Error& e) {
       EXPECT_STREQ(e.what(), "Cannot configure editor");
+      // The log's line stays one line: the break is shown, not written.
+      EXPECT_NE(e.reason().find("a line break in the target"), std::string::npos) << e.reason();
+      EXPECT_EQ(e.reason().find_first_of("\r\n"), std::string::npos) << e.reason();
     }
     EXPECT_THROW(configure_editor(dir.path(), fs::Path(target)), Error);
   }
@@ -145,8 +145,8 @@ TEST(CheckEditorFolders, ALineBreakInTheTargetIsRefusedBeforeAnythingIsWritten) 
 TEST(EditorConfig, LineBreakInAValueIsRefusedRatherThanWrittenAsNewLines) {
   TempDir dir;
   write_file(dir / L"tset.ini", "[S]\nk=x\n");
-  EXPECT_FALSE(write_private_profile_string(L"S", L"k", L"/srv/a\n[Evil]\nx=1", dir / L"tset.ini"));
-  EXPECT_FALSE(write_private_profile_string(L"S", L"k", L"/srv/a\r", dir / L"tset.ini"));
+  EXPECT_EQ(write_private_profile_string(L"S", L"k", L"/srv/a\n[Evil]\nx=1", dir / L"tset.ini"), std::errc::invalid_argument);
+  EXPECT_EQ(write_private_profile_string(L"S", L"k", L"/srv/a\r", dir / L"tset.ini"), std::errc::invalid_argument);
   EXPECT_EQ(read_file(dir / L"tset.ini"), "[S]\nk=x\n");
 }
 
@@ -218,10 +218,73 @@ INSTANTIATE_TEST_SUITE_P(
     Table, TargetCharacters,
     ::testing::Values(
         TargetInTemplate{"Narrow", "[StaticPath]\r\n", narrow_holds_every_character(), kTavoLineUtf8},
-        TargetInTemplate{"Utf8WithMark", "\xef\xbb\xbf[StaticPath]\r\n", true, kTavoLineUtf8},
+        // On Windows the profile functions read a file with a UTF-8 mark as ANSI text, and so is it judged.
+        TargetInTemplate{"Utf8WithMark", "\xef\xbb\xbf[StaticPath]\r\n",
+                         !build_config::windows || narrow_holds_every_character(), kTavoLineUtf8},
         TargetInTemplate{"Utf16Le", "\xff\xfe" + utf16le(L"[StaticPath]\r\n"), true,
                          utf16le(L"Tavo=D:/ziel/\u0141\u00f3d\u017a \u6771\u4eac \u00c6r\u00f8/Tavo/\r\n")}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A template that the INI readers cannot read as text is refused before anything is written, the reason saying
+// what is wrong with it; the settings file stays as it was.
+struct UnreadableTemplate {
+  const char* name;
+  std::string bytes;
+  const char* reason;  // a part of the reason; nothing: the template is readable here
+};
+
+std::ostream& operator<<(std::ostream& os, const UnreadableTemplate& c) { return os << c.name; }
+
+class UnreadableTemplates : public ::testing::TestWithParam<UnreadableTemplate> {};
+
+TEST_P(UnreadableTemplates, AreRefusedWithTheirReason) {
+  const UnreadableTemplate& c = GetParam();
+  TempDir dir;
+  const fs::Path file = dir / L"App/Bin/tset.ini";
+  write_file(file, c.bytes);
+  if (c.reason == nullptr) {
+    EXPECT_NO_THROW(check_editor_folders(fs::Path(L"D:\\TAVO-x64"), file));
+    return;
+  }
+  for (const auto& run : std::vector<std::function<void()>>{
+           [&] { check_editor_folders(fs::Path(L"D:\\TAVO-x64"), file); },
+           [&] { configure_editor(dir.path(), fs::Path(L"D:\\TAVO-x64")); }}) {
+    const auto e = tavo::test::raised<Error>(run);
+    ASSERT_TRUE(e);
+    EXPECT_STREQ(e->what(), "Cannot configure editor");
+    EXPECT_NE(e->reason().find("cannot be read as text: "), std::string::npos) << e->reason();
+    EXPECT_NE(e->reason().find(c.reason), std::string::npos) << e->reason();
+  }
+  EXPECT_EQ(read_file(file), c.bytes);
+}
+
+using namespace std::string_literals;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, UnreadableTemplates,
+    ::testing::Values(
+        UnreadableTemplate{"Empty", "", "the file is empty"},
+        UnreadableTemplate{"OnlyLineEnds", "\r\n \r\n", "no text but blanks and line ends"},
+        UnreadableTemplate{"OnlyTheUtf16LeMark", "\xff\xfe", "no text but blanks and line ends in UTF-16LE"},
+        UnreadableTemplate{"Utf16LeWithoutMark", utf16le(L"[StaticPath]\r\n"), "a NUL byte at offset 1"},
+        UnreadableTemplate{"NulInUtf16Text", "\xff\xfe" + utf16le(L"[S]\r\nk=") + "\0\0"s,
+                           "a NUL character (unit 7"},
+        // The profile functions of Windows read only UTF-16LE with its mark as Unicode: UTF-16BE is 8-bit text
+        // to them, full of NUL bytes. Natively its mark is read.
+        UnreadableTemplate{"Utf16BeWithMark", "\xfe\xff\0[\0S\0]\0\r\0\n"s,
+                           build_config::windows ? "UTF-16BE, whose byte-order mark" : nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CheckEditorFolders, ASettingsFileThatCannotBeReadIsRefusedWithTheFileAndTheSystemsCode) {
+  TempDir dir;
+  const auto e = tavo::test::raised<Error>(
+      [&] { check_editor_folders(fs::Path(L"D:\\TAVO-x64"), dir / L"tset-template.ini"); });
+  ASSERT_TRUE(e);
+  EXPECT_STREQ(e->what(), "Cannot configure editor");
+  const std::string expected = "cannot read the settings file " +
+                               run_log::quoted((dir / L"tset-template.ini").text()) + ": 2 (";
+  EXPECT_EQ(e->reason().rfind(expected, 0), 0u) << e->reason();
+}
 
 }  // namespace
 }  // namespace tavo::install

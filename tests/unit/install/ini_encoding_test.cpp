@@ -4,6 +4,8 @@
 
 #include <cwchar>
 
+#include "tavo/build_config.hpp"
+
 namespace tavo::install {
 namespace {
 
@@ -25,14 +27,19 @@ TEST_P(IniEncodingRoundTrip, WritesBackTheSameBytes) {
 
 using namespace std::string_literals;
 
+constexpr IniEncoding kOtherMarks(IniEncoding natively) {
+  return build_config::windows ? IniEncoding::narrow : natively;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Table, IniEncodingRoundTrip,
     ::testing::Values(RoundTrip{"Ascii", "[A]\r\nk=v\r\n", IniEncoding::narrow},
                       RoundTrip{"AnsiBytesThatAreNotUtf8", "[A]\nk=Gr\xf6\xdf" "e\x81\n", IniEncoding::narrow},
                       RoundTrip{"Utf8WithoutMark", "[A]\nk=\xc3\xbc\n", IniEncoding::narrow},
-                      RoundTrip{"Utf8WithMark", "\xef\xbb\xbf[A]\nk=\xc3\xbc\n", IniEncoding::utf8_bom},
+                      // Windows' profile functions read only the UTF-16LE mark: other marks are ANSI text there.
+                      RoundTrip{"Utf8WithMark", "\xef\xbb\xbf[A]\nk=\xc3\xbc\n", kOtherMarks(IniEncoding::utf8_bom)},
                       RoundTrip{"Utf16Le", "\xff\xfe[\0A\0]\0\r\0\n\0\x3d\xd8\x00\xde"s, IniEncoding::utf16le},
-                      RoundTrip{"Utf16Be", "\xfe\xff\0[\0A\0]\0\n"s, IniEncoding::utf16be},
+                      RoundTrip{"Utf16Be", "\xfe\xff\0[\0A\0]\0\n"s, kOtherMarks(IniEncoding::utf16be)},
                       RoundTrip{"Utf16WithOddByte", "\xff\xfe[\0x"s, IniEncoding::utf16le}),
     [](const auto& info) { return std::string(info.param.name); });
 

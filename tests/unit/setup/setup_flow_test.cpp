@@ -52,6 +52,8 @@ struct FakeSystem : SetupSystem {
   std::vector<Box> boxes;
   std::vector<fs::Path> prepared;  // exe_dir, source_dir, target_dir
   std::vector<fs::Path> bound;
+  std::vector<fs::Path> launch_checked;
+  std::function<void()> launch_failure;
   std::optional<std::string> result;
   fs::Path result_path;
   std::vector<std::string> events;
@@ -97,6 +99,10 @@ struct FakeSystem : SetupSystem {
     progress::start_phase(progress::Phase::checking_device);
     progress::start_phase(progress::Phase::setting_up_driver);
     return binding();
+  }
+  void check_programs_can_start(const fs::Path& t) override {
+    launch_checked.push_back(t);
+    if (launch_failure) launch_failure();
   }
   std::error_code write_result_file(const fs::Path& file, const std::string& content) override {
     result_path = file;
@@ -188,6 +194,20 @@ TEST_F(SetupFlow, PrepareOnlyShowsNoBoxAndSkipsTheDeviceCheck) {
   EXPECT_EQ(system.prepared[1], fs::absolute_normal_form(fs::join(package.path(), L"Originalsoftware")));
   EXPECT_EQ(system.prepared[2], default_target());
   EXPECT_EQ(system.events, (std::vector<std::string>{"com", "prepare", "result", "uncom"}));
+  EXPECT_TRUE(system.launch_checked.empty()) << "nothing is started, so nothing need be startable";
+}
+
+TEST_F(SetupFlow, ARunThatStartsTheProgramsRefusesATargetTheyCannotBeStartedFromBeforeInstalling) {
+  FakeSystem run = system;
+  EXPECT_EQ(run.run(), 0);
+  EXPECT_EQ(run.launch_checked, std::vector<fs::Path>{default_target()});
+
+  FakeSystem refused = system;
+  refused.launch_failure = [] { throw Error("Cannot start device helper", "too deep"); };
+  EXPECT_EQ(refused.run(), 1);
+  EXPECT_TRUE(refused.prepared.empty());
+  EXPECT_TRUE(refused.bound.empty());
+  EXPECT_EQ(refused.result, "ERROR\nCannot start device helper\n");
 }
 
 TEST_F(SetupFlow, ConfirmedRunReportsTheBindingInTheCompletionBox) {

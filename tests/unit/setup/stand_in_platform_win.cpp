@@ -12,10 +12,9 @@ namespace tavo::test {
 // Wine starts "runas" programs without a prompt; on Windows the consent prompt would wait for somebody.
 bool elevation_without_prompt() { return running_under_wine(); }
 
-// The launch is made without SEE_MASK_FLAG_NO_UI, so the shell reports a missing installer in a box of its own.
-bool shell_shows_launch_errors() {
-  return !elevation_without_prompt() || ::GetEnvironmentVariableW(L"DISPLAY", nullptr, 0) != 0;
-}
+// The launch is made with SEE_MASK_FLAG_NO_UI: the shell reports a missing installer in no box of its own. Only
+// the consent prompt of a Windows would wait for somebody.
+bool shell_shows_launch_errors() { return !elevation_without_prompt(); }
 
 // Wine gives every windowless console child a console host that inherits the child's handles and ends a moment
 // after the child; until then the log cannot be created anew. Windows' console host holds no such handle.

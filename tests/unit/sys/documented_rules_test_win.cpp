@@ -2,6 +2,7 @@
 // while a test switches it on.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,64 @@ TEST_F(DocumentedRules, MaxPathRefusesPlainPathsFromMaxPathOnAndFoldersFrom248) 
       EXPECT_EQ(error, rule ? c.refused_with : 0) << (rule ? "with" : "without") << " the rule";
     }
   }
+}
+
+TEST_F(DocumentedRules, MaxPathLimitsGetFullPathNameWButNotTheAbsoluteFormOfALongPath) {
+  const std::wstring long_path = path_of_length(300) + L"\\..\\b";
+  sys::documented::Rules rules;
+  rules.max_path = true;
+  sys::documented::enforce(rules);
+  wchar_t buffer[400];
+  EXPECT_EQ(sys::GetFullPathNameW(long_path.c_str(), 400, buffer, nullptr), 0u);
+  EXPECT_NE(sys::GetFullPathNameW((L"\\\\?\\" + long_path).c_str(), 400, buffer, nullptr), 0u);
+  EXPECT_NE(sys::GetFullPathNameW(dir_.path().text().c_str(), 400, buffer, nullptr), 0u);
+  // The program asks the call only for the base of a long path: an absolute one needs none.
+  EXPECT_EQ(fs::absolute_normal_form(fs::Path(long_path)).text(), dir_.path().text() + L"\\b");
+  // A long relative one takes the current directory (or that of its drive, or its root) as the call gives it.
+  wchar_t current[MAX_PATH];
+  ASSERT_NE(::GetCurrentDirectoryW(MAX_PATH, current), 0u);
+  const std::wstring relative = std::wstring(300, L'r') + L"\\x";
+  EXPECT_EQ(fs::absolute(fs::Path(relative)).text(), fs::join(fs::Path(current), relative).text());
+  const std::wstring drive_relative = std::wstring(current, 2) + relative;
+  EXPECT_EQ(fs::absolute(fs::Path(drive_relative)).text(), fs::join(fs::Path(current), relative).text());
+  const std::wstring rooted = L"\\" + relative;
+  EXPECT_EQ(fs::absolute(fs::Path(rooted)).text(), std::wstring(current, 3) + relative);
+}
+
+TEST_F(DocumentedRules, ShortNamesArePlayedOrNone) {
+  test::make_directories(dir_ / L"Ein langer Name");
+  const std::wstring path = fs::long_path_form(dir_ / L"Ein langer Name").text();
+  const auto short_name = [&path] {
+    wchar_t buffer[600];
+    const DWORD length = sys::GetShortPathNameW(path.c_str(), buffer, 600);
+    return length == 0 || length >= 600 ? std::wstring() : std::wstring(buffer, length);
+  };
+  sys::documented::Rules rules;
+  rules.no_short_names = true;
+  sys::documented::enforce(rules);
+  EXPECT_EQ(short_name(), path);
+  rules = {};
+  rules.short_names = {{L"ein langer name", L"EINLAN~1"}};
+  sys::documented::enforce(rules);
+  EXPECT_EQ(short_name(), fs::long_path_form(dir_ / L"EINLAN~1").text());
+  // Too small a buffer: the size needed, terminator included; a missing path fails as the system's call does.
+  wchar_t small[4];
+  EXPECT_EQ(sys::GetShortPathNameW(path.c_str(), small, 4), static_cast<DWORD>(short_name().size() + 1));
+  EXPECT_EQ(sys::GetShortPathNameW((path + L"\\fehlt").c_str(), small, 4), 0u);
+}
+
+TEST_F(DocumentedRules, MappedDriveGivesItsUncName) {
+  sys::documented::Rules rules;
+  rules.mapped_drives = {{L'M', L"\\\\tavoserver\\share"}};
+  sys::documented::enforce(rules);
+  DWORD size = 0;
+  EXPECT_EQ(sys::WNetGetUniversalNameW(L"M:\\Ziel", UNIVERSAL_NAME_INFO_LEVEL, nullptr, &size),
+            static_cast<DWORD>(ERROR_MORE_DATA));
+  std::vector<std::uint64_t> buffer(size / sizeof(std::uint64_t) + 1);
+  ASSERT_EQ(sys::WNetGetUniversalNameW(L"M:\\Ziel", UNIVERSAL_NAME_INFO_LEVEL, buffer.data(), &size),
+            static_cast<DWORD>(NO_ERROR));
+  EXPECT_EQ(std::wstring(reinterpret_cast<UNIVERSAL_NAME_INFOW*>(buffer.data())->lpUniversalName),
+            L"\\\\tavoserver\\share\\Ziel");
 }
 
 TEST_F(DocumentedRules, ReparseTagsShowInTheListingAndOnTheHandle) {
