@@ -3,7 +3,6 @@
 #include <optional>
 
 #include "fs/input_file.hpp"
-#include "install/ini_encoding.hpp"
 
 namespace tavo::package {
 namespace {
@@ -22,24 +21,29 @@ bool looks_like_utf16(std::string_view bytes, std::size_t first) {
   return nuls > 0 && nuls * 4 >= bytes.size() / 2;
 }
 
+bool starts_with(std::string_view text, std::string_view prefix) noexcept {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
 }  // namespace
 
 TemplateVerdict judge_template(std::string_view bytes) {
   using Kind = TemplateVerdict::Kind;
   if (bytes.empty()) return {Kind::refused, "empty: the editor's settings would hold nothing of the vendor's"};
-  switch (install::ini_encoding_of(bytes.substr(0, 3))) {
-    case install::IniEncoding::utf16le:
-      if (bytes.size() == 2) return {Kind::refused, "empty: nothing but the byte-order mark"};
-      return {Kind::unicode, {}};
-    case install::IniEncoding::utf16be:
-      return {Kind::refused, std::string("UTF-16BE (byte-order mark FE FF): Windows reads only UTF-16LE as Unicode") +
-                                 kSaveAs};
-    case install::IniEncoding::utf8_bom:
-      return {Kind::refused,
-              std::string("UTF-8 with a byte-order mark (EF BB BF): Windows reads it as ANSI text, the mark as part "
-                          "of the first line") + kSaveAs};
-    case install::IniEncoding::narrow:
-      break;
+  // The marks as the customers' Windows reads them, whichever build of the tool looks: the setup's own reader
+  // follows the platform it runs on.
+  if (starts_with(bytes, "\xFF\xFE")) {
+    if (bytes.size() == 2) return {Kind::refused, "empty: nothing but the byte-order mark"};
+    return {Kind::unicode, {}};
+  }
+  if (starts_with(bytes, "\xFE\xFF")) {
+    return {Kind::refused, std::string("UTF-16BE (byte-order mark FE FF): Windows reads only UTF-16LE as Unicode") +
+                               kSaveAs};
+  }
+  if (starts_with(bytes, "\xEF\xBB\xBF")) {
+    return {Kind::refused,
+            std::string("UTF-8 with a byte-order mark (EF BB BF): Windows reads it as ANSI text, the mark as part "
+                        "of the first line") + kSaveAs};
   }
   if (bytes.find('\0') == std::string_view::npos) return {Kind::ansi, {}};
   if (looks_like_utf16(bytes, 1) || looks_like_utf16(bytes, 0)) {
