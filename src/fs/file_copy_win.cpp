@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "common/system_error.hpp"
+#include "fs/durability_win.hpp"
 #include "fs/held_folder.hpp"
 #include "fs/temporary_file.hpp"
 #include "fs/reparse_tags.hpp"
@@ -50,6 +51,9 @@ std::error_code copy_open_file(HANDLE in, const wchar_t* to, const Fingerprint* 
     if (!error) progress::bytes_done(count);
   }
   if (!error && !unchanged()) error = changed_since_hash();
+  // Flushed on the handle that wrote it: a second opening for writing could be refused by a scanner that
+  // holds the new file meanwhile.
+  if (!error && !flush_handle(out.get(), FlushDepth::without_device_cache)) error = last_system_error();
   if (!error && !sys::CloseHandle(out.release())) error = last_system_error();
   if (error) {
     out.reset();

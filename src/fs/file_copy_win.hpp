@@ -17,7 +17,8 @@ std::error_code open_source(const wchar_t* path, HANDLE& file) noexcept;
 // Copies the unnamed data stream of the open file `in` (read from its start: freshly opened) to the new file `to` (an existing entry is a failure),
 // plain and writable: no alternate data stream that no check read (a "Zone.Identifier" among them) and no
 // read-only attribute come along. With `expected`, the source's fingerprint must be that one before and after
-// the copy (else changed_since_hash()). A file this call created is deleted again when the copy fails.
+// the copy (else changed_since_hash()). The copy's data is flushed on its own handle, without the device's
+// cache (durability_win.hpp). A file this call created is deleted again when the copy fails.
 std::error_code copy_open_file(HANDLE in, const wchar_t* to, const Fingerprint* expected) noexcept;
 
 // open_source and copy_open_file: the file at `from` copied to the new file `to`.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "fs/held_folder.hpp"
 #include "fs/path.hpp"
 
 namespace tavo::fs {
@@ -29,8 +30,8 @@ struct FileHolders {
   std::string incomplete;
 };
 
-// The applications that hold files below `folder`. Never fails the caller: what the system cannot tell is
-// said in `incomplete`.
-[[nodiscard]] FileHolders file_holders(const Path& folder, const HolderQuery& query = {}) noexcept;
+// The applications that hold files below the held `folder` (whose own entries are listed on its handle). Never
+// fails the caller: what the system cannot tell is said in `incomplete`.
+[[nodiscard]] FileHolders file_holders(const HeldFolder& folder, const HolderQuery& query = {}) noexcept;
 
 }  // namespace tavo::fs

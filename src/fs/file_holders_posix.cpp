@@ -3,6 +3,6 @@
 namespace tavo::fs {
 
 // Nothing here names the programs that hold a file open, nor does any of them block a rename.
-FileHolders file_holders(const Path&, const HolderQuery&) noexcept { return {}; }
+FileHolders file_holders(const HeldFolder&, const HolderQuery&) noexcept { return {}; }
 
 }  // namespace tavo::fs

@@ -30,29 +30,66 @@ struct FoundFiles {
   std::string incomplete;
 };
 
-// The first `most` files below `folder`; links are not entered.
-FoundFiles files_below(const Path& folder, std::size_t most) {
+// Calls `visit(name, attributes, reparse_tag)` for each entry of the open folder `folder`, listed on that handle
+// (FileIdBothDirectoryInfo; its EaSize holds the reparse tag of a reparse point, MS-FSCC 2.4.17). The staging
+// folder is held with DELETE access: a listing by path that does not share deletion, as Wine's FindFirstFileExW
+// opens folders, would be refused.
+template <typename Visit>
+std::error_code list_on_handle(HANDLE folder, Visit&& visit) {
+  std::vector<LONGLONG> buffer(8192);  // 64 KiB, aligned for the entries
+  FILE_INFO_BY_HANDLE_CLASS kind = FileIdBothDirectoryRestartInfo;
+  for (;;) {
+    if (!sys::GetFileInformationByHandleEx(folder, kind, buffer.data(), static_cast<DWORD>(buffer.size() * sizeof(LONGLONG)))) {
+      const DWORD error = ::GetLastError();
+      return error == ERROR_NO_MORE_FILES ? std::error_code() : system_error_code(static_cast<int>(error));
+    }
+    kind = FileIdBothDirectoryInfo;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(buffer.data());
+    for (;;) {
+      const auto* entry = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(bytes);
+      const std::wstring_view name(entry->FileName, entry->FileNameLength / sizeof(wchar_t));
+      if (name != L"." && name != L"..") visit(name, entry->FileAttributes, entry->EaSize);
+      if (entry->NextEntryOffset == 0) break;
+      bytes += entry->NextEntryOffset;
+    }
+  }
+}
+
+// The first `most` files below the held `folder`; links are not entered.
+FoundFiles files_below(const HeldFolder& folder, std::size_t most) {
   FoundFiles found;
-  std::wstring path = long_path_form(folder).text();
   const auto failed = [&found](const std::error_code& error) {
     found.incomplete = "the folder could not be listed to its end (" + run_log::error_text(error) + ")";
     throw WalkEnded{};
   };
+  const auto take = [&found, most](const std::wstring& entry, DWORD attributes, DWORD reparse_tag) {
+    const EntryKind kind = win_walk::entry_kind(attributes, reparse_tag);
+    if (kind == EntryKind::file) {
+      if (found.files.size() >= most) {
+        found.incomplete = "only the first " + std::to_string(most) + " files were asked about";
+        throw WalkEnded{};
+      }
+      found.files.push_back(entry);
+    }
+    return kind == EntryKind::folder;
+  };
+  const std::wstring root = long_path_form(folder.path()).text();
   try {
-    win_walk::walk(
-        path,
-        [&found, most](const std::wstring& entry, const WIN32_FIND_DATAW& data) {
-          const EntryKind kind = win_walk::entry_kind(data.dwFileAttributes, data.dwReserved0);
-          if (kind == EntryKind::file) {
-            if (found.files.size() >= most) {
-              found.incomplete = "only the first " + std::to_string(most) + " files were asked about";
-              throw WalkEnded{};
-            }
-            found.files.push_back(entry);
-          }
-          return kind == EntryKind::folder;
-        },
-        failed, failed);
+    std::vector<std::wstring> folders;
+    const std::error_code error = list_on_handle(reinterpret_cast<HANDLE>(folder.native()),
+                                                 [&](std::wstring_view name, DWORD attributes, DWORD tag) {
+                                                   std::wstring entry = root + L"\\" + std::wstring(name);
+                                                   if (take(entry, attributes, tag)) folders.push_back(std::move(entry));
+                                                 });
+    if (error) failed(error);
+    for (std::wstring& below : folders) {
+      win_walk::walk(
+          below,
+          [&take](const std::wstring& entry, const WIN32_FIND_DATAW& data) {
+            return take(entry, data.dwFileAttributes, data.dwReserved0);
+          },
+          failed, failed);
+    }
   } catch (const WalkEnded&) {
   }
   return found;
@@ -110,7 +147,7 @@ DWORD list_holders(DWORD session, std::vector<RM_PROCESS_INFO>& holders) {
 // learn.microsoft.com/windows/win32/api/restartmanager/nf-restartmanager-rmstartsession, -rmregisterresources,
 // -rmgetlist, -rmendsession: one session, the files registered in groups, then the list of the applications that
 // use them.
-FileHolders file_holders(const Path& folder, const HolderQuery& query) noexcept {
+FileHolders file_holders(const HeldFolder& folder, const HolderQuery& query) noexcept {
   FileHolders holders;
   try {
     FoundFiles found = files_below(folder, query.most_files);

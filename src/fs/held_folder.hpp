@@ -22,6 +22,10 @@ struct HeldHandleTraits {
   static void close(type handle) noexcept;
 };
 
+// What a folder is held for. A folder held for renaming is renamed through its own handle, never letting go
+// of it (Windows: opened with DELETE access; others then cannot open it for deletion or renaming either).
+enum class Hold { listing, renaming };
+
 class HeldFolder {
  public:
   HeldFolder() = default;
@@ -31,10 +35,12 @@ class HeldFolder {
 
   // Opens the folder `relative` below this one, one name after the other ("/" or "\\" between them), none of
   // them followed: a link on the way fails with link_met().
-  [[nodiscard]] std::error_code open_folder(std::wstring_view relative, HeldFolder& folder) const;
+  [[nodiscard]] std::error_code open_folder(std::wstring_view relative, HeldFolder& folder,
+                                            Hold hold = Hold::listing) const;
 
   // Creates the new folder `name` here and holds it; an entry of any kind already there is a failure.
-  [[nodiscard]] std::error_code create_folder(std::wstring_view name, HeldFolder& folder) const;
+  [[nodiscard]] std::error_code create_folder(std::wstring_view name, HeldFolder& folder,
+                                              Hold hold = Hold::listing) const;
 
   // Whether an entry of any kind (a link included, not followed) stands here under `name`.
   [[nodiscard]] std::error_code has_entry(std::wstring_view name, bool& exists) const;
@@ -50,6 +56,11 @@ class HeldFolder {
   [[nodiscard]] std::error_code rename_entry(std::wstring_view from, std::wstring_view to,
                                              const FileIdentity& expected) const;
 
+  // Renames this folder, held for renaming and named `from` in the held folder `parent`, to `to` there, as
+  // rename_entry does, without ever letting go of it: on Windows through its own handle, so nobody can put
+  // another folder in its place meanwhile; natively by name, with rename_entry's checks before and after.
+  [[nodiscard]] std::error_code rename_in(const HeldFolder& parent, std::wstring_view from, std::wstring_view to) const;
+
   // Makes this folder's entries durable (a rename or creation in it).
   [[nodiscard]] std::error_code flush_entries() const;
 
@@ -63,11 +74,9 @@ class HeldFolder {
   // letters, by its real place. The path by which it was reached when the system cannot say.
   [[nodiscard]] Path current_path() const;
 
-  // The path by which the folder was reached: for messages.
+  // The path by which the folder was reached: for messages, and on Windows for the calls that take a path
+  // (while held without FILE_SHARE_DELETE the folder and every folder above it keep their names).
   [[nodiscard]] const Path& path() const noexcept { return path_; }
-  // A path that leads to this very folder for code that works by path; natively it leads through the open
-  // descriptor, so a swap of the folder's own path does not redirect it.
-  [[nodiscard]] Path access_path() const;
 
   [[nodiscard]] std::intptr_t native() const noexcept { return handle_.get(); }
   [[nodiscard]] bool is_open() const noexcept { return handle_.valid(); }

@@ -35,7 +35,7 @@ std::error_code HeldFolder::open(const Path& path, HeldFolder& folder) {
   return {};
 }
 
-std::error_code HeldFolder::open_folder(std::wstring_view relative, HeldFolder& folder) const {
+std::error_code HeldFolder::open_folder(std::wstring_view relative, HeldFolder& folder, Hold) const {
   UniqueResource<HeldHandleTraits> current;
   int dir = static_cast<int>(handle_.get());
   Path path = path_;
@@ -56,7 +56,7 @@ std::error_code HeldFolder::open_folder(std::wstring_view relative, HeldFolder& 
   return {};
 }
 
-std::error_code HeldFolder::create_folder(std::wstring_view name, HeldFolder& folder) const {
+std::error_code HeldFolder::create_folder(std::wstring_view name, HeldFolder& folder, Hold) const {
   const std::string native_name = utf8_from_wide(std::wstring(name));
   const int dir = static_cast<int>(handle_.get());
   if (sys::mkdirat(dir, native_name.c_str(), 0777) != 0) return last_system_error();
@@ -100,6 +100,13 @@ std::error_code HeldFolder::rename_entry(std::wstring_view from, std::wstring_vi
   return entry_swapped();
 }
 
+std::error_code HeldFolder::rename_in(const HeldFolder& parent, std::wstring_view from, std::wstring_view to) const {
+  // POSIX has no rename of an open folder: by name, checked before and after.
+  FileIdentity held;
+  if (const std::error_code error = identity(held)) return error;
+  return parent.rename_entry(from, to, held);
+}
+
 std::error_code HeldFolder::flush_entries() const {
   return sys::fsync(static_cast<int>(handle_.get())) == 0 ? std::error_code() : last_system_error();
 }
@@ -122,18 +129,6 @@ Path HeldFolder::current_path() const {
   // A folder deleted meanwhile reads " (deleted)" at its end: then its last known path is as good.
   if (length <= 0 || static_cast<std::size_t>(length) >= sizeof buffer || buffer[0] != '/') return path_;
   return Path(wide_from_utf8(std::string(buffer, static_cast<std::size_t>(length))));
-}
-
-Path HeldFolder::access_path() const {
-  // The descriptor's own entry in /proc leads to the folder it holds, wherever that folder now is.
-  const Path through_descriptor(L"/proc/self/fd/" + std::to_wstring(handle_.get()));
-  struct stat status {};
-  FileIdentity held;
-  if (sys::stat(utf8_from_wide(through_descriptor.text()).c_str(), &status) == 0 && !identity(held) &&
-      held == posix_identity::of_status(status)) {
-    return through_descriptor;
-  }
-  return path_;  // without /proc: the folder's path
 }
 
 }  // namespace tavo::fs

@@ -1,8 +1,10 @@
 #include "sys/calls_win.hpp"
 
 #include <string>
+#include <vector>
 
 #include "common/system_error.hpp"
+#include "fs/durability_win.hpp"
 #include "fs/held_folder.hpp"
 #include "fs/folder_walk_win.hpp"
 #include "fs/reparse_tags.hpp"
@@ -17,6 +19,9 @@ HANDLE as_handle(std::intptr_t value) noexcept { return reinterpret_cast<HANDLE>
 // attributes alone does not). Shared for reading and writing but not for deletion: while the folder is held,
 // nobody can rename, delete or replace it, and on Windows no folder above it can be renamed either.
 constexpr DWORD kFolderAccess = FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
+// Renaming through the handle needs DELETE access (SetFileInformationByHandle). Held so, the folder also keeps
+// out anybody who opens it without FILE_SHARE_DELETE.
+DWORD folder_access(Hold hold) noexcept { return kFolderAccess | (hold == Hold::renaming ? DELETE : 0); }
 constexpr DWORD kFolderShare = FILE_SHARE_READ | FILE_SHARE_WRITE;
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
@@ -32,10 +37,11 @@ std::wstring entry_path(const Path& folder, std::wstring_view name) {
 // Opens the folder at `path` and holds it. Not following: a link (by its reparse tag) fails with link_met().
 // A handle that shows no reparse point where the entry's own attributes show one was opened through a link
 // (or the entry changed in between): that is refused as a link too.
-std::error_code open_held(const std::wstring& path, bool follow, UniqueResource<HeldHandleTraits>& held) {
+std::error_code open_held(const std::wstring& path, bool follow, UniqueResource<HeldHandleTraits>& held,
+                          Hold hold = Hold::listing) {
   const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (follow ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
   UniqueResource<HeldHandleTraits> handle(reinterpret_cast<std::intptr_t>(
-      sys::CreateFileW(path.c_str(), kFolderAccess, kFolderShare, nullptr, OPEN_EXISTING, flags, nullptr)));
+      sys::CreateFileW(path.c_str(), folder_access(hold), kFolderShare, nullptr, OPEN_EXISTING, flags, nullptr)));
   if (as_handle(handle.get()) == INVALID_HANDLE_VALUE) return last_system_error();
   FILE_ATTRIBUTE_TAG_INFO info{};
   if (!sys::GetFileInformationByHandleEx(as_handle(handle.get()), FileAttributeTagInfo, &info, sizeof info)) {
@@ -79,28 +85,30 @@ std::error_code HeldFolder::open(const Path& path, HeldFolder& folder) {
   return {};
 }
 
-std::error_code HeldFolder::open_folder(std::wstring_view relative, HeldFolder& folder) const {
+std::error_code HeldFolder::open_folder(std::wstring_view relative, HeldFolder& folder, Hold hold) const {
   // Each folder on the way is held until the next one is: none of them can be swapped meanwhile.
   UniqueResource<HeldHandleTraits> current;
   Path path = path_;
-  for (const std::wstring_view name : detail::names_of(relative)) {
+  const std::vector<std::wstring_view> names = detail::names_of(relative);
+  for (std::size_t i = 0; i < names.size(); ++i) {
     UniqueResource<HeldHandleTraits> next;
-    if (const std::error_code error = open_held(entry_path(path, name), false, next)) return error;
+    const Hold this_hold = i + 1 == names.size() ? hold : Hold::listing;
+    if (const std::error_code error = open_held(entry_path(path, names[i]), false, next, this_hold)) return error;
     current = std::move(next);
-    path = join(path, name);
+    path = join(path, names[i]);
   }
   if (!current) {
-    if (const std::error_code error = open_held(long_path_text(path_.text()), false, current)) return error;
+    if (const std::error_code error = open_held(long_path_text(path_.text()), false, current, hold)) return error;
   }
   folder.handle_ = std::move(current);
   folder.path_ = std::move(path);
   return {};
 }
 
-std::error_code HeldFolder::create_folder(std::wstring_view name, HeldFolder& folder) const {
+std::error_code HeldFolder::create_folder(std::wstring_view name, HeldFolder& folder, Hold hold) const {
   const std::wstring path = entry_path(path_, name);
   if (!sys::CreateDirectoryW(path.c_str(), nullptr)) return last_system_error();
-  if (const std::error_code error = open_held(path, false, folder.handle_)) return error;
+  if (const std::error_code error = open_held(path, false, folder.handle_, hold)) return error;
   folder.path_ = join(path_, name);
   return {};
 }
@@ -113,12 +121,16 @@ std::error_code HeldFolder::has_entry(std::wstring_view name, bool& exists) cons
 }
 
 std::error_code HeldFolder::entry_kind(std::wstring_view name, EntryKind& kind) const {
-  // A listing of the one name gives the entry's own attributes and reparse tag, never those of a link's target.
-  WIN32_FIND_DATAW data{};
-  const win::UniqueFindHandle found(sys::FindFirstFileExW(entry_path(path_, name).c_str(), FindExInfoBasic, &data,
-                                                          FindExSearchNameMatch, nullptr, 0));
-  if (!found) return last_system_error();
-  kind = win_walk::entry_kind(data.dwFileAttributes, data.dwReserved0);
+  // The entry itself, opened without following it, gives its own attributes and reparse tag. Not a listing of
+  // this folder: the staging folder is held with DELETE access, and a listing that does not share deletion
+  // (Wine's FindFirstFileExW) would be refused.
+  const win::UniqueFileHandle entry(sys::CreateFileW(entry_path(path_, name).c_str(), FILE_READ_ATTRIBUTES, kShareAll,
+                                                     nullptr, OPEN_EXISTING,
+                                                     FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!entry) return last_system_error();
+  FILE_ATTRIBUTE_TAG_INFO info{};
+  if (!sys::GetFileInformationByHandleEx(entry.get(), FileAttributeTagInfo, &info, sizeof info)) return last_system_error();
+  kind = win_walk::entry_kind(info.FileAttributes, info.ReparseTag);
   return {};
 }
 
@@ -139,12 +151,41 @@ std::error_code HeldFolder::rename_entry(std::wstring_view from, std::wstring_vi
   return found == expected ? std::error_code() : entry_swapped();
 }
 
+std::error_code HeldFolder::rename_in(const HeldFolder& parent, std::wstring_view from, std::wstring_view to) const {
+  (void)from;  // the handle names the folder
+  // FILE_RENAME_INFO takes a bare name relative to the current folder, not to the folder's own parent, and
+  // RootDirectory is for relative names only: the new name is given as a whole "\\?\" path, in the parent
+  // that is held (and so keeps its path). ReplaceIfExists false: anything at `to` fails the rename.
+  const std::wstring target = entry_path(parent.path_, to);
+  const std::size_t name_bytes = target.size() * sizeof(wchar_t);
+  std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + name_bytes, 0);
+  auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  info->ReplaceIfExists = FALSE;
+  info->RootDirectory = nullptr;
+  info->FileNameLength = static_cast<DWORD>(name_bytes);
+  target.copy(info->FileName, target.size());  // the zeroed buffer ends the name
+  if (!sys::SetFileInformationByHandle(as_handle(handle_.get()), FileRenameInfo, info,
+                                       static_cast<DWORD>(buffer.size()))) {
+    return last_system_error();
+  }
+  // The handle was renamed, not a name: what stands at `to` now is this folder, unless the system put it
+  // elsewhere (Wine 8 takes some names relative to the current folder).
+  FileIdentity held;
+  FileIdentity found;
+  if (const std::error_code error = identity(held)) return error;
+  if (const std::error_code error = identity_at(target, found)) return error;
+  return found == held ? std::error_code() : entry_swapped();
+}
+
 std::error_code HeldFolder::flush_entries() const {
-  // Not flushed: FlushFileBuffers is documented for files and, with administrative rights, for a volume,
-  // not for a folder's handle, and this program runs without those rights. A power cut right after the rename
-  // may thus undo it (the staging folder stays under its own name), but never shows the target over files
-  // that are not on the disk: those were flushed before the rename.
-  return {};
+  // A second handle with the right to add entries: a flush needs write or append access (NtFlushBuffersFileEx),
+  // and a folder's handle is flushed with the flags 0 only where the file system supports it. Shared in every
+  // way, and only for this flush.
+  const win::UniqueFileHandle folder(sys::CreateFileW(long_path_text(path_.text()).c_str(),
+                                                      FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY | SYNCHRONIZE, kShareAll,
+                                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!folder) return last_system_error();
+  return flush_handle(folder.get(), FlushDepth::with_device_cache) ? std::error_code() : last_system_error();
 }
 
 std::error_code HeldFolder::identity(FileIdentity& identity) const { return identity_of(handle_.get(), identity); }
@@ -167,11 +208,6 @@ Path HeldFolder::current_path() const {
   if (length == 0 || length >= buffer.size()) return path_;
   buffer.resize(length);
   return Path(std::move(buffer));
-}
-
-Path HeldFolder::access_path() const {
-  // While held without FILE_SHARE_DELETE the folder keeps its path: the path leads to this very folder.
-  return path_;
 }
 
 }  // namespace tavo::fs

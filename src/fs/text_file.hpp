@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "common/unique_resource.hpp"
+#include "fs/held_folder.hpp"
 #include "fs/path.hpp"
 
 namespace tavo::fs {
@@ -29,9 +30,16 @@ class OwnTextFile {
  public:
   // With `new_only`, a file that is already there is refused as well (file_exists).
   static std::optional<OwnTextFile> create(const Path& path, bool new_only, std::error_code& error);
+  // The same for the file `name` in the held `folder`, opened relative to it.
+  static std::optional<OwnTextFile> create(const HeldFolder& folder, std::wstring_view name, bool new_only,
+                                           std::error_code& error);
 
   // Appends the text at the end of what was written (each "\n" as CR LF on Windows).
   [[nodiscard]] std::error_code write(std::string_view text) noexcept;
+
+  // Makes what was written durable, on the device: natively fsync; on Windows FlushFileBuffers, which also
+  // flushes the device's cache, and so everything written on the volume before.
+  [[nodiscard]] std::error_code flush_to_device() noexcept;
 
   // Closes the file; a write that only fails when the data reaches the disk must not pass for success.
   [[nodiscard]] std::error_code close() noexcept;

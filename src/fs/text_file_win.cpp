@@ -66,6 +66,16 @@ std::optional<OwnTextFile> OwnTextFile::create(const Path& path, bool new_only, 
   return OwnTextFile(reinterpret_cast<std::intptr_t>(file.release()));
 }
 
+std::optional<OwnTextFile> OwnTextFile::create(const HeldFolder& folder, std::wstring_view name, bool new_only,
+                                               std::error_code& error) {
+  // The held folder keeps its path while it is held.
+  return create(join(folder.path(), name), new_only, error);
+}
+
+std::error_code OwnTextFile::flush_to_device() noexcept {
+  return sys::FlushFileBuffers(as_handle(handle_.get())) ? std::error_code() : last_system_error();
+}
+
 std::error_code OwnTextFile::write(std::string_view text) noexcept {
   try {
     return win_io::write_all(as_handle(handle_.get()), with_crlf(text));

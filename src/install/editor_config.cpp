@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "common/error.hpp"
 #include "common/run_log.hpp"
@@ -28,6 +29,9 @@ constexpr FolderSetting kFolderSettings[] = {
 };
 
 constexpr const char* kMessage = "Cannot configure editor";
+constexpr const wchar_t* kSettingsFolder = L"App/Bin";
+constexpr const wchar_t* kSettingsName = L"tset.ini";
+constexpr const wchar_t* kSettingsPlace = L"App/Bin/tset.ini";
 
 // The editor reads folder values in generic form with a final separator.
 std::wstring folder_value(const fs::Path& folder) {
@@ -54,12 +58,10 @@ std::string shown(std::wstring_view text) {
   return run_log::quoted(out);
 }
 
-// The settings file's bytes. A file that cannot be read now could not be written either: refused at once.
-std::string settings_bytes(const fs::Path& settings_file) {
-  set_last_system_error(0);  // a folder or a device opens natively: no code then
-  std::optional<fs::InputFile> file = fs::InputFile::open(settings_file);
+// The bytes of the opened settings file; a file that could not be opened (`error`) is refused at once: it
+// could not be written either.
+std::string settings_bytes(std::optional<fs::InputFile>& file, const fs::Path& settings_file, std::error_code error) {
   if (!file) {
-    const std::error_code error = last_system_error();
     throw Error(kMessage, "cannot read the settings file " + run_log::quoted(settings_file.text()) + ": " +
                               (error ? run_log::error_text(error) : std::string("not a plain file")));
   }
@@ -76,9 +78,14 @@ std::string settings_bytes(const fs::Path& settings_file) {
   }
 }
 
-// The encoding of a settings file that its readers can read as text; raises with the reason otherwise.
-IniEncoding readable_encoding(const fs::Path& settings_file) {
-  const std::string bytes = settings_bytes(settings_file);
+std::string settings_bytes(const fs::Path& settings_file) {
+  set_last_system_error(0);  // a folder or a device opens natively: no code then
+  std::optional<fs::InputFile> file = fs::InputFile::open(settings_file);
+  return settings_bytes(file, settings_file, last_system_error());
+}
+
+// The encoding of settings that their readers can read as text; raises with the reason otherwise.
+IniEncoding readable_encoding(const std::string& bytes, const fs::Path& settings_file) {
   if (const std::optional<std::string> problem = ini_text_problem(bytes)) {
     throw Error(kMessage, "the settings file " + run_log::quoted(settings_file.text()) +
                               " cannot be read as text: " + *problem);
@@ -87,8 +94,8 @@ IniEncoding readable_encoding(const fs::Path& settings_file) {
 }
 
 // The form in which the settings name the target, decided alike before anything is written and when writing.
-EditorTargetForm decided_form(const fs::Path& target_dir, const fs::Path& settings_file) {
-  const IniEncoding encoding = readable_encoding(settings_file);
+EditorTargetForm decided_form(const fs::Path& target_dir, const std::string& bytes, const fs::Path& settings_file) {
+  const IniEncoding encoding = readable_encoding(bytes, settings_file);
   if (target_dir.text().find_first_of(L"\r\n") != std::wstring::npos) {
     throw Error(kMessage, "a line break in the target " + shown(target_dir.text()) +
                               " would split a line of the settings file");
@@ -120,15 +127,30 @@ void write_editor_setting(const fs::Path& settings_file, std::wstring_view secti
 }
 
 void check_editor_folders(const fs::Path& target_dir, const fs::Path& settings_file) {
-  const EditorTargetForm form = decided_form(target_dir, settings_file);
+  const EditorTargetForm form = decided_form(target_dir, settings_bytes(settings_file), settings_file);
   if (form.by_short_names) run_log::note("Editor settings will name the target " + form_text(form));
 }
 
-void configure_editor(const fs::Path& staging_dir, const fs::Path& target_dir) {
-  const fs::Path settings_file = fs::join(staging_dir, L"App/Bin/tset.ini");
-  const EditorTargetForm form = decided_form(target_dir, settings_file);
+void configure_editor(const fs::HeldFolder& staging, const fs::Path& target_dir) {
+  const fs::Path settings_file = fs::join(staging.path(), kSettingsPlace);
+  // Read and written relative to the held staging folder, never through a link.
+  fs::HeldFolder folder;
+  std::error_code error = staging.open_folder(kSettingsFolder, folder);
+  std::optional<fs::InputFile> file;
+  if (!error) file = fs::InputFile::open_in(folder, kSettingsName, error);
+  const std::string bytes = settings_bytes(file, settings_file, error);
+  file.reset();
+  const EditorTargetForm form = decided_form(target_dir, bytes, settings_file);
+  std::vector<ProfileEntry> entries;
   for (const FolderSetting& setting : kFolderSettings) {
-    write_editor_setting(settings_file, setting.section, setting.key, fs::join(form.path, setting.folder));
+    entries.push_back({setting.section, setting.key, folder_value(fs::join(form.path, setting.folder))});
+  }
+  std::size_t refused = 0;
+  if ((error = write_private_profile_strings(folder, kSettingsName, entries, refused))) {
+    // A setting that cannot be written is named; a file that cannot be written fails at the first one.
+    const std::wstring& key = entries[error == std::errc::invalid_argument ? refused : 0].key;
+    throw Error(kMessage, "cannot write " + run_log::quoted(key) + " into " + run_log::quoted(settings_file.text()) +
+                              ": " + run_log::error_text(error));
   }
   run_log::note("Editor settings name the target " + form_text(form));
 }

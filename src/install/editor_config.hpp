@@ -2,15 +2,17 @@
 
 #include <string_view>
 
+#include "fs/held_folder.hpp"
 #include "fs/path.hpp"
 
 namespace tavo::install {
 
-// Points the folder settings of the installation's "App/Bin/tset.ini" (in `staging_dir`) at the folders the
-// installation will have under `target_dir`, in the form that check_editor_folders decided (editor_config_form.hpp)
-// and notes that form in the run log. Raises Error "Cannot configure editor" at the first setting that cannot be
-// written, its reason saying why.
-void configure_editor(const fs::Path& staging_dir, const fs::Path& target_dir);
+// Points the folder settings of the installation's "App/Bin/tset.ini" (in the held `staging` folder, read and
+// written relative to it, in one rewrite) at the folders the installation will have under `target_dir`, in the
+// form that check_editor_folders decided (editor_config_form.hpp) and notes that form in the run log. Raises
+// Error "Cannot configure editor" when the file cannot be read or written or a setting cannot be written, its
+// reason saying why.
+void configure_editor(const fs::HeldFolder& staging, const fs::Path& target_dir);
 
 // Raises Error "Cannot configure editor", the reason naming the cause and the value that caused it, when the
 // settings file (or its template) `settings_file` could not name the folders under `target_dir` exactly: the

@@ -15,12 +15,12 @@
 namespace tavo::install {
 namespace {
 
-// Shows who holds the files below `staging_dir`, when the system names anybody and the names differ from those
+// Shows who holds the files below the held `staging` folder, when the system names anybody and the names differ from those
 // `shown` already; a lookup that names nobody leaves the line as it is. The log says when the names may be
 // incomplete, each reason once.
-void show_holders(const fs::Path& staging_dir, std::wstring& shown, std::string& incomplete) noexcept {
+void show_holders(const fs::HeldFolder& staging, std::wstring& shown, std::string& incomplete) noexcept {
   try {
-    const fs::FileHolders found = fs::file_holders(staging_dir);
+    const fs::FileHolders found = fs::file_holders(staging);
     if (!found.incomplete.empty() && found.incomplete != incomplete) {
       incomplete = found.incomplete;
       run_log::note("Holders of the staging folder's files may be incomplete: " + incomplete);
@@ -44,15 +44,10 @@ void show_holders(const fs::Path& staging_dir, std::wstring& shown, std::string&
 
 }  // namespace
 
-void finalize_installation(const fs::HeldFolder& parent, fs::HeldFolder&& staging, std::wstring_view staging_name,
+void finalize_installation(const fs::HeldFolder& parent, const fs::HeldFolder& staging, std::wstring_view staging_name,
                            std::wstring_view target_name) {
   const fs::Path staging_dir = fs::join(parent.path(), staging_name);
   const fs::Path target_dir = fs::join(parent.path(), target_name);
-  fs::FileIdentity filled;
-  if (const std::error_code error = staging.identity(filled)) {
-    throw fs::FileSystemError("Cannot finalize installation", error, staging_dir, target_dir);
-  }
-  staging = fs::HeldFolder();
   std::error_code last_error;
   bool waiting = false;
   std::uint64_t deadline = 0;
@@ -60,7 +55,7 @@ void finalize_installation(const fs::HeldFolder& parent, fs::HeldFolder&& stagin
   std::wstring shown;
   std::string incomplete;
   for (unsigned attempt = 1;; ++attempt) {
-    last_error = parent.rename_entry(staging_name, target_name, filled);
+    last_error = staging.rename_in(parent, staging_name, target_name);
     if (run_log::active()) {
       run_log::note("Rename attempt " + std::to_string(attempt) +
                     (last_error ? ": failed, system code " + run_log::error_text(last_error) : std::string(": done")));
@@ -81,7 +76,7 @@ void finalize_installation(const fs::HeldFolder& parent, fs::HeldFolder&& stagin
       break;
     }
     if (now >= next_query) {
-      show_holders(staging_dir, shown, incomplete);
+      show_holders(staging, shown, incomplete);
       next_query = now + kHoldersQueryMilliseconds;
     }
     sleep_milliseconds(kRenamePauseMilliseconds);

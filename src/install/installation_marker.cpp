@@ -1,3 +1,5 @@
+#include <optional>
+
 #include "common/error.hpp"
 #include "common/run_log.hpp"
 #include "fs/text_file.hpp"
@@ -32,11 +34,12 @@ bool is_current_installation(const fs::Path& target_dir, const fs::Path& payload
   return has_current_marker(target_dir) && has_current_driver_dlls(target_dir, payload_dir, why);
 }
 
-void write_installation_marker(const fs::Path& staging_dir) {
+void write_installation_marker(const fs::HeldFolder& staging) {
   const std::string text = std::string(kVersionTag) + "\nOriginal software preserved.\n";
-  if (const std::error_code error = fs::write_own_text_file(fs::join(staging_dir, kMarkerName), text)) {
-    throw Error("Cannot write installation marker", run_log::error_text(error));
-  }
+  std::error_code error;
+  std::optional<fs::OwnTextFile> file = fs::OwnTextFile::create(staging, kMarkerName, false, error);
+  if (file && !(error = file->write(text)) && !(error = file->flush_to_device())) error = file->close();
+  if (error) throw Error("Cannot write installation marker", run_log::error_text(error));
 }
 
 }  // namespace tavo::install

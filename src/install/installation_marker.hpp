@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "fs/held_folder.hpp"
 #include "fs/path.hpp"
 
 namespace tavo::install {
@@ -18,7 +19,9 @@ namespace tavo::install {
 // Both of the above: the marker, the patched driver DLL, the payload's shim.
 [[nodiscard]] bool is_current_installation(const fs::Path& target_dir, const fs::Path& payload_dir);
 
-// Writes the marker in text mode. Raises Error "Cannot write installation marker".
-void write_installation_marker(const fs::Path& staging_dir);
+// Writes the marker in text mode into the held staging folder, the last file of the installation, and makes it
+// durable on the device (on Windows its flush flushes the device's cache for every file written before it).
+// Raises Error "Cannot write installation marker".
+void write_installation_marker(const fs::HeldFolder& staging);
 
 }  // namespace tavo::install

@@ -29,4 +29,20 @@ std::optional<std::string> with_private_profile_string(std::string_view bytes, s
   return encode_ini_text(text);
 }
 
+std::optional<std::string> detail::with_private_profile_strings(std::string_view bytes,
+                                                                const std::vector<ProfileEntry>& entries,
+                                                                std::size_t& refused) {
+  std::string edited(bytes);
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    std::optional<std::string> next = with_private_profile_string(edited, entries[i].section, entries[i].key,
+                                                                  entries[i].value);
+    if (!next) {
+      refused = i;
+      return std::nullopt;
+    }
+    edited = std::move(*next);
+  }
+  return edited;
+}
+
 }  // namespace tavo::install

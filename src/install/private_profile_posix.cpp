@@ -33,14 +33,9 @@ bool write_all_at_start(int fd, const std::string& bytes) {
   return sys::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0;
 }
 
-}  // namespace
-
-std::error_code write_private_profile_string(std::wstring_view section, std::wstring_view key,
-                                             std::wstring_view value, const fs::Path& file) {
-  // Like the Windows writer, a missing file is created.
-  posix::UniqueFd fd(
-      sys::open(utf8_from_wide(file.text()).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
-  if (!fd) return last_system_error();
+// Rewrites the open file `fd` with the bytes `edit` makes of its old ones, and closes it.
+template <typename Edit>
+std::error_code rewrite(posix::UniqueFd fd, Edit&& edit) {
   struct stat status {};
   if (sys::fstat(fd.get(), &status) != 0) return last_system_error();
   if (!S_ISREG(status.st_mode)) return system_error_code(S_ISDIR(status.st_mode) ? EISDIR : EINVAL);
@@ -50,11 +45,34 @@ std::error_code write_private_profile_string(std::wstring_view section, std::wst
 
   std::string bytes;
   if (!read_all(fd.get(), bytes)) return last_system_error();
-  const std::optional<std::string> edited = with_private_profile_string(bytes, section, key, value);
+  const std::optional<std::string> edited = edit(bytes);
   if (!edited) return std::make_error_code(std::errc::invalid_argument);
   if (!write_all_at_start(fd.get(), *edited)) return last_system_error();
   if (sys::close(fd.release()) != 0) return last_system_error();
   return {};
+}
+
+}  // namespace
+
+std::error_code write_private_profile_string(std::wstring_view section, std::wstring_view key,
+                                             std::wstring_view value, const fs::Path& file) {
+  // Like the Windows writer, a missing file is created.
+  posix::UniqueFd fd(sys::open(utf8_from_wide(file.text()).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
+  if (!fd) return last_system_error();
+  return rewrite(std::move(fd), [&](const std::string& bytes) {
+    return with_private_profile_string(bytes, section, key, value);
+  });
+}
+
+std::error_code write_private_profile_strings(const fs::HeldFolder& folder, std::wstring_view name,
+                                              const std::vector<ProfileEntry>& entries, std::size_t& refused) {
+  // O_NONBLOCK: a FIFO put there does not hold the run; it is then refused as not a plain file.
+  posix::UniqueFd fd(sys::openat(static_cast<int>(folder.native()), utf8_from_wide(std::wstring(name)).c_str(),
+                                 O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (!fd) return last_system_error();
+  return rewrite(std::move(fd), [&](const std::string& bytes) {
+    return detail::with_private_profile_strings(bytes, entries, refused);
+  });
 }
 
 }  // namespace tavo::install

@@ -28,7 +28,7 @@ StagingFolder create_staging_folder(const fs::HeldFolder& parent, std::wstring_v
   for (unsigned attempt = 1; attempt <= kStagingNames; ++attempt) {
     StagingFolder staging;
     staging.name = std::wstring(target_name) + staging_suffix(process_id, attempt);
-    const std::error_code error = parent.create_folder(staging.name, staging.folder);
+    const std::error_code error = parent.create_folder(staging.name, staging.folder, fs::Hold::renaming);
     if (!error) return staging;
     if (error != std::errc::file_exists) {
       throw fs::FileSystemError("create_directory", error, fs::join(parent.path(), staging.name));

@@ -12,8 +12,16 @@
 
 namespace tavo::install {
 
-void create_user_folders(const fs::Path& staging_dir) {
-  for (const wchar_t* folder : kUserFolders) fs::create_directories(fs::join(staging_dir, folder));
+void create_user_folders(const fs::HeldFolder& staging) {
+  for (const wchar_t* name : kUserFolders) {
+    fs::HeldFolder made;
+    std::error_code error = staging.create_folder(name, made);
+    fs::EntryKind kind = fs::EntryKind::other;
+    if (error == std::errc::file_exists && !(error = staging.entry_kind(name, kind)) && kind != fs::EntryKind::folder) {
+      error = std::make_error_code(std::errc::file_exists);
+    }
+    if (error) throw fs::FileSystemError("create_directory", error, fs::join(staging.path(), name));
+  }
 }
 
 void fill_staging_folder(HeldPackage& package, const fs::HeldFolder& staging) {

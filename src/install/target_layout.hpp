@@ -34,7 +34,8 @@ inline constexpr const wchar_t* kUserFolders[] = {L"Backups", L"Presets", L"Logs
 // "Bundled software checksum mismatch" or "Payload checksum mismatch").
 void fill_staging_folder(HeldPackage& package, const fs::HeldFolder& staging);
 
-// Creates "Backups", "Presets" and "Logs" in the staging folder (an existing "Presets" stays as it is).
-void create_user_folders(const fs::Path& staging_dir);
+// Creates "Backups", "Presets" and "Logs" in the held staging folder (an existing "Presets" folder stays as it
+// is; anything else at one of the names is a failure). Raises FileSystemError "create_directory".
+void create_user_folders(const fs::HeldFolder& staging);
 
 }  // namespace tavo::install

@@ -177,21 +177,20 @@ void prepare_installation(const fs::Path& exe_dir, const fs::Path& source_dir, c
 
   // Filling: everything goes into the held staging folder, which nobody else uses.
   progress::start_phase(progress::Phase::copying);
-  const fs::Path staging_dir = staging.folder.access_path();
   {
     const run_log::Step step("Copying into the staging folder");
     fill_staging_folder(held, staging.folder);
   }
   {
     const run_log::Step step("Editor settings, user folders and marker");
-    configure_editor(staging_dir, target_dir);
-    create_user_folders(staging_dir);
-    write_installation_marker(staging_dir);
+    configure_editor(staging.folder, target_dir);
+    create_user_folders(staging.folder);
+    write_installation_marker(staging.folder);  // the last file written
   }
   {
     // Durable before visible: a power cut after the rename must not leave a marked target over partial files.
     const run_log::Step step("Flushing the staging folder to disk");
-    fs::flush_tree(staging_dir);
+    fs::flush_tree(staging.folder);
   }
 
   // Finalizing: the filled folder itself appears under the target's name, complete, in one step.
@@ -201,9 +200,10 @@ void prepare_installation(const fs::Path& exe_dir, const fs::Path& source_dir, c
   }
   {
     const run_log::Step step("Renaming the staging folder to the target");
-    finalize_installation(parent.folder, std::move(staging.folder), staging.name, target_name);
+    finalize_installation(parent.folder, staging.folder, staging.name, target_name);
   }
   left_behind.renamed();
+  staging.folder = fs::HeldFolder();  // the target now; let go, so that it can be opened as any program would
   (void)parent.folder.flush_entries();  // best effort: the rename has happened
   confirm_target(target_dir, built, parent.folder, target_name);
 }

@@ -78,6 +78,8 @@ inline NTSTATUS NtFlushBuffersFileEx(HANDLE file, ULONG flags, PVOID parameters,
   if (refused("NtFlushBuffersFileEx")) return kUnsuccessful;  // GetLastError holds the planned code
   static const auto routine = detail::ntdll_routine<detail::NtFlushBuffersFileExRoutine>("NtFlushBuffersFileEx");
   static const auto to_win32 = detail::ntdll_routine<detail::RtlNtStatusToDosErrorRoutine>("RtlNtStatusToDosError");
+  NTSTATUS played = 0;
+  if (documented::plays_flush_ex(file, flags, played)) return played;  // the last error set by the rule
   if (routine == nullptr) {
     ::SetLastError(ERROR_PROC_NOT_FOUND);
     return kUnsuccessful;
@@ -140,6 +142,13 @@ inline BOOL MoveFileExW(LPCWSTR from, LPCWSTR to, DWORD flags) noexcept {
   note_flags("MoveFileExW", flags);
   if (detail::refused_paths("MoveFileExW", from, to) || documented::holds_rename(from)) return FALSE;
   return ::MoveFileExW(from, to, flags);
+}
+// The final rename goes through the held folder's own handle (FileRenameInfo); a scanner holding a file inside
+// refuses it as it refuses MoveFileExW.
+inline BOOL SetFileInformationByHandle(HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, LPVOID info, DWORD size) noexcept {
+  if (kind == FileRenameInfo) note_flags("SetFileInformationByHandle", static_cast<FILE_RENAME_INFO*>(info)->ReplaceIfExists);
+  if (refused("SetFileInformationByHandle") || (kind == FileRenameInfo && documented::holds_rename_of(file))) return FALSE;
+  return ::SetFileInformationByHandle(file, kind, info, size);
 }
 inline BOOL CopyFileExW(LPCWSTR from, LPCWSTR to, LPPROGRESS_ROUTINE progress, LPVOID data, LPBOOL cancel,
                         DWORD flags) noexcept {

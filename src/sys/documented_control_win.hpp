@@ -23,6 +23,13 @@ struct MappedDrive {
   std::wstring share;   // the UNC name of the drive's root, "\\server\share"
 };
 
+// NtFlushBuffersFileEx, which Wine's ntdll lacks, as a user's Windows has it.
+enum class FlushEx {
+  as_it_is,        // the routine of the ntdll at hand, if any
+  ntfs,            // there, and FLUSH_FLAGS_NO_SYNC taken (NTFS, FAT, exFAT)
+  no_sync_refused  // there, but FLUSH_FLAGS_NO_SYNC refused (ReFS, a Dev Drive, an SMB share)
+};
+
 struct Rules {
   bool max_path = false;              // paths without the long-path prefix are limited to MAX_PATH
   std::vector<ReparseEntry> reparse;  // entries that are reparse points
@@ -33,6 +40,7 @@ struct Rules {
   bool no_short_names = false;        // no element has an 8.3 short name (ReFS, 8.3 names turned off)
   std::vector<ShortNameEntry> short_names;  // elements with the short name a Windows volume gave them
   std::vector<MappedDrive> mapped_drives;   // drive letters mapped to network shares
+  FlushEx flush_ex = FlushEx::as_it_is;
 };
 
 // Plays the rules from now on; Rules{} plays none.

@@ -33,6 +33,7 @@ State& state() {
 // A whole run of the test-build program plays the rules named in TAVO_DOCUMENTED, one item per ';':
 //   max_path | reparse=<name>:<tag> | rename_hold=<code>:<milliseconds>[:<holder>] | free_space=<bytes>
 //   | short_names=none | short_name=<name>:<short name> | mapped_drive=<letter>:<\\server\share>
+//   | flush_ex=ntfs | flush_ex=no_sync_refused
 // (numbers in decimal or 0x hex; the holder is an application's name, ASCII; names may be any text)
 Rules rules_from_environment() {
   Rules rules;
@@ -75,6 +76,8 @@ Rules rules_from_environment() {
     };
     if (key == "free_space") {
       rules.free_space = std::strtoull(value.c_str(), nullptr, 0);
+    } else if (key == "flush_ex") {
+      rules.flush_ex = value == "no_sync_refused" ? FlushEx::no_sync_refused : FlushEx::ntfs;
     } else if (key == "max_path") {
       rules.max_path = true;
     } else if (key == "reparse" && colon != std::string::npos) {
@@ -139,12 +142,11 @@ void mark_handle(HANDLE handle, DWORD& attributes, DWORD* reparse_tag) noexcept 
   mark(std::wstring_view(buffer, length), attributes, reparse_tag);
 }
 
-// learn.microsoft.com/windows/win32/fileio/creating-and-opening-files: a file held open blocks its folder's rename.
-bool holds_rename(const wchar_t* from) noexcept {
+namespace {
+
+// Whether a folder's rename is refused now, the hold having started at the first attempt.
+bool hold_folder_rename() noexcept {
   State& s = state();
-  if (s.rules.rename_hold_error == 0 || from == nullptr) return false;
-  const DWORD attributes = ::GetFileAttributesW(from);
-  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return false;
   const ULONGLONG now = ::GetTickCount64();
   if (!s.hold_started) {
     s.hold_started = true;
@@ -153,6 +155,45 @@ bool holds_rename(const wchar_t* from) noexcept {
   if (now - s.hold_start >= s.rules.rename_hold_ms) return false;
   ++s.held;
   ::SetLastError(s.rules.rename_hold_error);
+  return true;
+}
+
+}  // namespace
+
+// learn.microsoft.com/windows/win32/fileio/creating-and-opening-files: a file held open blocks its folder's rename.
+bool holds_rename(const wchar_t* from) noexcept {
+  if (state().rules.rename_hold_error == 0 || from == nullptr) return false;
+  const DWORD attributes = ::GetFileAttributesW(from);
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return false;
+  return hold_folder_rename();
+}
+
+// The same rule for a rename through the folder's own handle (MS-FSA 2.1.5.14.11: a folder with open files
+// inside is not renamed).
+bool holds_rename_of(HANDLE handle) noexcept {
+  if (state().rules.rename_hold_error == 0) return false;
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!::GetFileInformationByHandle(handle, &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    return false;
+  }
+  return hold_folder_rename();
+}
+
+// learn.microsoft.com/windows-hardware/drivers/ddi/ntifs/nf-ntifs-ntflushbuffersfileex: FLUSH_FLAGS_NO_SYNC
+// writes the file's data and metadata without the device's cache flush, on NTFS, FAT and exFAT only; the flags
+// 0 flush as FlushFileBuffers does, on those and ReFS. Played by the full flush, which promises more.
+bool plays_flush_ex(HANDLE handle, ULONG flags, LONG& result) noexcept {
+  const FlushEx rule = state().rules.flush_ex;
+  if (rule == FlushEx::as_it_is) return false;
+  constexpr ULONG kNoSync = 0x00000002;
+  constexpr LONG kInvalidParameter = static_cast<LONG>(0xC000000DL);  // STATUS_INVALID_PARAMETER
+  constexpr LONG kUnsuccessful = static_cast<LONG>(0xC0000001L);
+  if (rule == FlushEx::no_sync_refused && (flags & kNoSync) != 0) {
+    ::SetLastError(ERROR_INVALID_PARAMETER);
+    result = kInvalidParameter;
+  } else {
+    result = ::FlushFileBuffers(handle) ? 0 : kUnsuccessful;  // the last error is FlushFileBuffers' own
+  }
   return true;
 }
 

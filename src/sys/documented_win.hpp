@@ -22,6 +22,11 @@ void mark_handle(HANDLE handle, DWORD& attributes, DWORD* reparse_tag) noexcept;
 // Whether the rename of the folder `from` is refused now because a scanner holds a file inside (the last error
 // then set). The rename of a file is never held.
 bool holds_rename(const wchar_t* from) noexcept;
+// The same for the rename of the open file or folder `handle` (SetFileInformationByHandle).
+bool holds_rename_of(HANDLE handle) noexcept;
+// Whether NtFlushBuffersFileEx is played (`result` then holds its status): the routine that Wine's ntdll lacks,
+// on a volume whose file system takes FLUSH_FLAGS_NO_SYNC or refuses it.
+bool plays_flush_ex(HANDLE handle, ULONG flags, LONG& result) noexcept;
 // Whether RmGetList's answer is played (`result` then holds its return value): while the rename is held (or
 // before it is first tried), the holder that a test chose holds the files.
 bool plays_holder(UINT* needed, UINT* count, RM_PROCESS_INFO* applications, DWORD* reboot_reasons,
@@ -40,6 +45,8 @@ inline constexpr bool refuses_path(const wchar_t*, std::size_t = MAX_PATH) noexc
 inline void mark_entry(const wchar_t*, DWORD&, DWORD*) noexcept {}
 inline void mark_handle(HANDLE, DWORD&, DWORD*) noexcept {}
 inline constexpr bool holds_rename(const wchar_t*) noexcept { return false; }
+inline constexpr bool holds_rename_of(HANDLE) noexcept { return false; }
+inline constexpr bool plays_flush_ex(HANDLE, ULONG, LONG&) noexcept { return false; }
 inline constexpr bool plays_holder(UINT*, UINT*, RM_PROCESS_INFO*, DWORD*, DWORD&) noexcept { return false; }
 inline constexpr bool plays_short_name(const wchar_t*, wchar_t*, DWORD, DWORD&) noexcept { return false; }
 inline constexpr bool plays_mapped_drive(const wchar_t*, DWORD, void*, DWORD*, DWORD&) noexcept { return false; }

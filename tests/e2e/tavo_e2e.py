@@ -194,11 +194,24 @@ class TempFolderTest(unittest.TestCase):
         self.env = test_environment(self.home, self.logs)
 
     def tearDown(self):
+        self.assert_no_descriptor_paths()
         self._logs.cleanup()
         for dirpath, dirnames, _ in os.walk(self.tmp):
             for name in dirnames:
                 os.chmod(Path(dirpath) / name, 0o755)
         self._tmp.cleanup()
+
+
+    def assert_no_descriptor_paths(self):
+        """Logs and result files name real folders, never a path through a descriptor of the program's own."""
+        texts = [p for p in self.logs.rglob("*") if p.is_file()]
+        texts += [p for p in self.tmp.rglob("*.txt") if p.is_file() and not p.is_symlink() and p.stat().st_size < 65536]
+        for path in texts:
+            try:
+                data = path.read_bytes()
+            except OSError:
+                continue  # made unreadable by the test
+            self.assertNotIn(b"/proc/self/fd", data, path)
 
 
 SETTINGS = [("FileBrowser", "LastPath", "Presets"), ("ReferenceResolver", "All files_Paths", "Tavo"),

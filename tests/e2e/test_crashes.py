@@ -22,7 +22,7 @@ from tavo_e2e import (BUILD_DIR, OK_REPORT, WINDOWS, WINE_RUN, InstallationTest,
 # over them. Under Wine every start costs seconds: fewer files and fewer moments.
 PLANS = {False: {"files": 1500, "size": 4096, "moments": 50},
          True: {"files": 600, "size": 4096, "moments": 8}}
-RENAME_CALL = "MoveFileExW" if WINDOWS else "renameat2"
+RENAME_CALL = "SetFileInformationByHandle" if WINDOWS else "renameat2"
 
 
 

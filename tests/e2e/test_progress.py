@@ -35,7 +35,7 @@ SETTING_UP_DRIVER = "Treiber wird eingerichtet"
 SLOW_MILLISECONDS = 2500  # each slow call: longer than the probe's second, far from Windows' 5 s
 # Calls of the run made slow, each once: the first flush, the first rename, the start of the device check and
 # the elevated start of the driver installer. None pumps messages meanwhile, as a slow call would not.
-SLOW_CALLS = ("FlushFileBuffers", "MoveFileExW", "CreateProcessW", "ShellExecuteExW")
+SLOW_CALLS = ("FlushFileBuffers", "SetFileInformationByHandle", "CreateProcessW", "ShellExecuteExW")
 WAITING = "Warten auf Freigabe der Dateien"
 BULK_FILES = 48
 BULK_SIZE = 24 << 20  # about 1.2 GB in all: natively the line is drawn for a while

@@ -13,7 +13,7 @@ from pathlib import Path
 
 from tavo_e2e import EOL, OK_REPORT, WINDOWS, TempFolderTest, main, make_package, setup_command, winpath
 
-RENAME_CALL = "MoveFileExW" if WINDOWS else "renameat2"
+RENAME_CALL = "SetFileInformationByHandle" if WINDOWS else "renameat2"
 
 
 def linked_copy(package, parent: Path, name: str):

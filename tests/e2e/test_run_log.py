@@ -10,7 +10,7 @@ from setup_package import sha256
 from tavo_e2e import (EOL, OK_REPORT, WINDOWS, InstallationTest, main, make_package, run_setup, setup_command,
                       no_plain_files, wine_documents, winpath)
 
-RENAME_CALL = "MoveFileExW" if WINDOWS else "renameat2"
+RENAME_CALL = "SetFileInformationByHandle" if WINDOWS else "renameat2"
 LINE = re.compile(r"^ *\d+\.\d{3} (.*)$")
 
 

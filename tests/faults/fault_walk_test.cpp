@@ -57,7 +57,9 @@ const std::map<std::string, std::string> kSwallowed = {
     {"GetFileAttributesW", "the look whether a folder is already there before it is created"},
     {"GetFileInformationByHandleEx", "the 128-bit file id of an identity: refused, the 64-bit index is read instead, "
                                      "as on a file system that has no 128-bit ids"},
-    {"MoveFileExW", "access denied at the final rename is retried: a scanner holds the folder"},
+    {"SetFileInformationByHandle", "access denied at the final rename is retried: a scanner holds the folder"},
+    {"NtFlushBuffersFileEx", "a file's flush without the device's cache, refused as ReFS or a share refuses it: the "
+                             "full flush is made instead"},
     {"fstatvfs", "the free space of the target's volume: a volume that cannot say is let be, as before the check"},
     {"GetDiskFreeSpaceExW", "the same look at the free space"},
 };
@@ -181,10 +183,10 @@ TEST_F(FaultWalk, EveryCallFailingOnceOrForGoodKeepsThePromises) {
 }
 
 TEST_F(FaultWalk, AFailedFlushNeverPublishesTheTarget) {
-  // On Windows the data flush of a file and the full flush; natively the one syncfs.
+  // On Windows the full flush (a file's own, where its flush without the device's cache is refused, or the
+  // marker's, which flushes the device's cache); natively the marker's fsync and the one syncfs.
   const std::vector<std::string> flushes =
-      build_config::windows ? std::vector<std::string>{"NtFlushBuffersFileEx", "FlushFileBuffers"}
-                            : std::vector<std::string>{"syncfs"};
+      build_config::windows ? std::vector<std::string>{"FlushFileBuffers"} : std::vector<std::string>{"fsync", "syncfs"};
   for (const std::string& flush : flushes) {
     SCOPED_TRACE(flush);
     const fs::Path target = dir / (L"Ziele-" + wide_from_utf8(flush) + L"/Ziel");
@@ -199,7 +201,7 @@ TEST_F(FaultWalk, AFailedFlushNeverPublishesTheTarget) {
     const std::vector<std::string> calls = fault::recorded_calls();
     const auto failed = std::find(calls.begin(), calls.end(), flush);
     ASSERT_NE(failed, calls.end());
-    EXPECT_EQ(std::find(failed, calls.end(), build_config::windows ? "MoveFileExW" : "renameat2"), calls.end());
+    EXPECT_EQ(std::find(failed, calls.end(), build_config::windows ? "SetFileInformationByHandle" : "renameat2"), calls.end());
   }
 }
 
@@ -208,30 +210,39 @@ TEST_F(FaultWalk, EveryFlushComesBeforeTheRenameThatPublishes) {
   EXPECT_EQ(install(dir / L"Ziele/Ziel"), "");
   const std::vector<std::string> calls = fault::recorded_calls();
   const std::string flush = build_config::windows ? "FlushFileBuffers" : "syncfs";
-  const std::string rename = build_config::windows ? "MoveFileExW" : "renameat2";
-  // The last rename publishes: files replaced in the staging folder are renamed into place before it.
+  const std::string rename = build_config::windows ? "SetFileInformationByHandle" : "renameat2";
   const auto last = std::find(calls.rbegin(), calls.rend(), rename);
   ASSERT_NE(last, calls.rend());
   const auto publish = std::prev(last.base());
-  EXPECT_EQ(std::find(publish, calls.end(), flush), calls.end()) << "a flush after the rename";
-  // Natively one syncfs covers the staging tree. On Windows every file that the setup wrote has its data
-  // flushed, then one FlushFileBuffers flushes the storage's cache for all of them; where ntdll lacks the data
-  // flush (Wine), each one falls back to a FlushFileBuffers right after it.
+  // After the rename only the parent folder's flush (on Windows a full flush there only where the data flush
+  // is missing, right after it).
+  for (auto call = publish; call != calls.end(); ++call) {
+    if (*call == flush) EXPECT_TRUE(build_config::windows && *std::prev(call) == "NtFlushBuffersFileEx") << "a flush after the rename";
+  }
+  EXPECT_NE(std::find(publish, calls.end(), build_config::windows ? "NtFlushBuffersFileEx" : "fsync"), calls.end())
+      << "the parent folder is not flushed after the rename";
+  // Natively one syncfs covers the staging tree. On Windows each file's data is flushed on its own handle as it
+  // is written (where ntdll lacks that flush, as Wine's does, a FlushFileBuffers right after it stands in), and
+  // the marker's FlushFileBuffers, the one full flush, flushes the storage's cache for all of them.
   long full_flushes = 0;
+  auto last_full = calls.end();
   for (auto call = calls.begin(); call != publish; ++call) {
-    if (*call == flush && (call == calls.begin() || *std::prev(call) != "NtFlushBuffersFileEx")) ++full_flushes;
+    if (*call == flush && (call == calls.begin() || *std::prev(call) != "NtFlushBuffersFileEx")) {
+      ++full_flushes;
+      last_full = call;
+    }
   }
   EXPECT_EQ(full_flushes, 1);
+  ASSERT_NE(last_full, calls.end());
   if (build_config::windows) {
+    // Every file but the marker, and the settings file once more for its rewrite.
     EXPECT_EQ(std::count(calls.begin(), publish, "NtFlushBuffersFileEx"),
-              static_cast<long>(files_below(dir / L"Ziele/Ziel").size()));
-    const auto last_full = std::find(std::make_reverse_iterator(publish), calls.rend(), flush);
-    EXPECT_EQ(std::find(last_full.base(), publish, "NtFlushBuffersFileEx"), publish) << "a data flush after the full flush";
+              static_cast<long>(files_below(dir / L"Ziele/Ziel").size() - 1 + 1));
   }
-  // Everything that writes comes before the flushes.
-  const auto first_flush = std::find(calls.begin(), publish, build_config::windows ? "NtFlushBuffersFileEx" : flush);
-  for (const char* writes : {"openat", "CreateDirectoryW", "WriteFile", "write", "WritePrivateProfileStringW", "pwrite"}) {
-    EXPECT_EQ(std::find(first_flush, calls.end(), writes), calls.end()) << writes << " after the first flush";
+  // Nothing is written after the full flush.
+  for (const char* writes : {"openat", "CreateFileW", "CreateDirectoryW", "WriteFile", "write", "pwrite", "mkdirat",
+                             "copy_file_range", "NtFlushBuffersFileEx"}) {
+    EXPECT_EQ(std::find(last_full, publish, writes), publish) << writes << " after the full flush";
   }
 }
 

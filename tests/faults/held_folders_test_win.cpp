@@ -4,7 +4,12 @@
 // reparse rule where Wine cannot make one); and only a file's unnamed data stream is installed.
 #include <windows.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "held_package_fixture.hpp"
 #include "sys/documented_control_win.hpp"
@@ -22,6 +27,39 @@ bool can_rename(const fs::Path& folder) {
   if (!::MoveFileExW(from.c_str(), to.c_str(), 0)) return false;
   ::MoveFileExW(to.c_str(), from.c_str(), 0);
   return true;
+}
+
+// Whether another program could open the folder for deletion (which is how it is deleted, renamed or replaced),
+// or put another folder in its place.
+bool can_take(const fs::Path& folder) {
+  const std::wstring path = std_path(folder).wstring();
+  const win::UniqueFileHandle opened(::CreateFileW(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                                   nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (opened) return true;
+  const std::wstring other = path + L"-anderer";
+  ::CreateDirectoryW(other.c_str(), nullptr);
+  const bool replaced = ::MoveFileExW(other.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
+  ::RemoveDirectoryW(other.c_str());
+  return replaced;
+}
+
+TEST_F(HeldPackageTest, TheStagingFolderIsHeldUpToAndIncludingItsRename) {
+  const fs::Path target = dir / L"Ziele/Ziel";
+  std::vector<std::string> taken;
+  // As its first folder is made, and at the final rename itself, which goes through the held handle.
+  std::vector<std::shared_ptr<bool>> ran;
+  for (const auto& [call, n] : {std::pair<const char*, long>{kCreateFolder, 2}, {"SetFileInformationByHandle", 1}}) {
+    ran.push_back(before(call, n, [&, moment = std::string(call)] {
+      const fs::Path staging = fs::join(fs::parent(target), staging_beside(target));
+      if (can_rename(staging)) taken.push_back(moment + ": renamed");
+      if (can_take(staging)) taken.push_back(moment + ": opened for deletion or replaced");
+    }));
+  }
+  EXPECT_EQ(install(target), "");
+  for (const auto& r : ran) EXPECT_TRUE(*r);
+  EXPECT_EQ(taken, std::vector<std::string>{});
+  EXPECT_EQ(read_file(fs::join(target, L"App/Bin/Tavo.exe")), "MZ editor");
+  EXPECT_EQ(staging_beside(target), L"");
 }
 
 TEST_F(HeldPackageTest, HeldFoldersCannotBeRenamedByAnotherProgram) {
@@ -109,6 +147,29 @@ TEST_F(HeldPackageTest, OnlyTheUnnamedDataStreamIsInstalled) {
   const std::wstring installed = std_path(fs::join(target, L"TAVO-starten.exe")).wstring() + L":Zone.Identifier";
   EXPECT_EQ(::GetFileAttributesW(installed.c_str()), INVALID_FILE_ATTRIBUTES);
   EXPECT_EQ(read_file(fs::join(target, L"TAVO-starten.exe")), payload.at("TAVO-starten.exe"));
+}
+
+TEST_F(HeldPackageTest, AFlushRefusedWithoutTheDevicesCacheIsMadeInFull) {
+  // As on ReFS, a Dev Drive or an SMB share: NtFlushBuffersFileEx is there but refuses FLUSH_FLAGS_NO_SYNC.
+  sys::documented::Rules rules;
+  rules.flush_ex = sys::documented::FlushEx::no_sync_refused;
+  sys::documented::enforce(rules);
+  fault::arm({});
+  const std::string message = install(dir / L"Ziele/Ziel");
+  sys::documented::enforce({});
+  EXPECT_EQ(message, "");
+  const std::vector<std::string> calls = fault::recorded_calls();
+  // The files' flushes, before the rename (the parent folder's flush after it asks for no NO_SYNC).
+  const auto rename = std::find(calls.begin(), calls.end(), "SetFileInformationByHandle");
+  ASSERT_NE(rename, calls.end());
+  long refused = 0;
+  for (auto call = calls.begin(); call != rename; ++call) {
+    if (*call != "NtFlushBuffersFileEx") continue;
+    ++refused;
+    EXPECT_TRUE(std::next(call) != calls.end() && *std::next(call) == "FlushFileBuffers") << "no full flush instead";
+  }
+  EXPECT_GT(refused, 100);
+  EXPECT_EQ(read_file(dir / L"Ziele/Ziel/App/Bin/TavoDrv.dll"), payload.at("TavoDrv.dll"));
 }
 
 }  // namespace

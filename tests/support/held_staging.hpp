@@ -20,10 +20,10 @@ inline std::wstring last_name(const fs::Path& path) {
 inline void finalize(const fs::Path& staging, const fs::Path& target) {
   fs::HeldFolder parent;
   fs::HeldFolder held;
-  if (fs::HeldFolder::open(fs::parent(staging), parent) || parent.open_folder(last_name(staging), held)) {
+  if (fs::HeldFolder::open(fs::parent(staging), parent) || parent.open_folder(last_name(staging), held, fs::Hold::renaming)) {
     throw std::logic_error("the staging folder of the test cannot be held");
   }
-  install::finalize_installation(parent, std::move(held), last_name(staging), last_name(target));
+  install::finalize_installation(parent, held, last_name(staging), last_name(target));
 }
 
 }  // namespace tavo::test

@@ -64,4 +64,10 @@ bool exists(const fs::Path& path) {
 
 void make_directories(const fs::Path& path) { std::filesystem::create_directories(std_path(path)); }
 
+fs::HeldFolder held(const fs::Path& path) {
+  fs::HeldFolder folder;
+  EXPECT_EQ(fs::HeldFolder::open(path, folder), std::error_code()) << std_path(path);
+  return folder;
+}
+
 }  // namespace tavo::test

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "fs/held_folder.hpp"
 #include "fs/path.hpp"
 
 namespace tavo::test {
@@ -34,6 +35,8 @@ void write_file(const fs::Path& path, std::string_view bytes);  // creates missi
 std::string read_file(const fs::Path& path);                      // throws when it cannot be read
 bool exists(const fs::Path& path);
 void make_directories(const fs::Path& path);
+// The existing folder `path`, held as the setup holds its folders (a test failure when it cannot be).
+fs::HeldFolder held(const fs::Path& path);
 
 // The error of type E that `operation` raises; nothing, and a test failure, when it raises none.
 template <typename E, typename Operation>

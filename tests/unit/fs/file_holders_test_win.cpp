@@ -39,14 +39,17 @@ TEST(FileHolders, FilesAreRegisteredInGroupsAndIncompleteNamesAreSaid) {
   test::TempDir dir;
   const Path folder = dir / L"Ziel.vorbereitung-4711";
   for (int i = 0; i < 12; ++i) {
-    test::write_file(join(folder, (i % 2 == 0 ? L"App/Datei-" : L"Tavo/Unten/Datei-") + std::to_wstring(i) + L".bin"),
-                     "x");
+    const wchar_t* place = i == 0 ? L"Datei-" : i % 2 == 0 ? L"App/Datei-" : L"Tavo/Unten/Datei-";
+    test::write_file(join(folder, place + std::to_wstring(i) + L".bin"), "x");
   }
+  // Held as the staging folder is held for its rename: its own entries are listed on that handle.
+  HeldFolder held;
+  ASSERT_EQ(test::held(dir.path()).open_folder(L"Ziel.vorbereitung-4711", held, Hold::renaming), std::error_code());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fault::arm({});
     if (!c.registrations.empty()) sys::test::script(kRegister, c.registrations);
-    const FileHolders holders = file_holders(folder, c.query);
+    const FileHolders holders = file_holders(held, c.query);
     sys::test::clear_hooks();
     EXPECT_EQ(sys::test::count_of(kRegister), c.groups);
     EXPECT_EQ(sys::test::count_of(kList), c.lists);

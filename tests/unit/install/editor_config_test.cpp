@@ -76,7 +76,7 @@ TEST_P(ConfigureEditor, WritesTheSixFolderSettings) {
   TempDir dir;
   const fs::Path staging = dir / L"T.vorbereitung-4711";
   write_file(fs::join(staging, L"App/Bin/tset.ini"), c.template_text);
-  configure_editor(staging, fs::Path(c.target));
+  configure_editor(test::held(staging), fs::Path(c.target));
   EXPECT_EQ(read_file(fs::join(staging, L"App/Bin/tset.ini")), c.expected);
 }
 
@@ -118,7 +118,7 @@ TEST(WriteEditorSetting, UnwritableFileRaisesCannotConfigureEditor) {
   TempDir dir;
   // A folder where the settings file should be: no writer can write it, as user or administrator.
   test::make_directories(dir / L"App/Bin/tset.ini");
-  const auto e = tavo::test::raised<Error>([&] { configure_editor(dir.path(), fs::Path(L"D:\\TAVO-x64")); });
+  const auto e = tavo::test::raised<Error>([&] { configure_editor(test::held(dir.path()), fs::Path(L"D:\\TAVO-x64")); });
   ASSERT_TRUE(e);
   EXPECT_STREQ(e->what(), "Cannot configure editor");
 }
@@ -136,7 +136,7 @@ TEST(CheckEditorFolders, ALineBreakInTheTargetIsRefusedBeforeAnythingIsWritten) 
       EXPECT_NE(e.reason().find("a line break in the target"), std::string::npos) << e.reason();
       EXPECT_EQ(e.reason().find_first_of("\r\n"), std::string::npos) << e.reason();
     }
-    EXPECT_THROW(configure_editor(dir.path(), fs::Path(target)), Error);
+    EXPECT_THROW(configure_editor(test::held(dir.path()), fs::Path(target)), Error);
   }
   EXPECT_EQ(read_file(dir / L"App/Bin/tset.ini"), "[StaticPath]\r\n");
   EXPECT_NO_THROW(check_editor_folders(fs::Path(L"D:\\Tessaroll TAVO-x64 [alt]=1"), dir / L"App/Bin/tset.ini"));
@@ -199,7 +199,7 @@ TEST_P(TargetCharacters, AreWrittenExactlyOrRefusedBeforeAnythingIsWritten) {
   if (!c.holds) {
     for (const auto& run : std::vector<std::function<void()>>{
              [&] { check_editor_folders(fs::Path(kTarget), file); },
-             [&] { configure_editor(dir.path(), fs::Path(kTarget)); }}) {
+             [&] { configure_editor(test::held(dir.path()), fs::Path(kTarget)); }}) {
       const auto e = tavo::test::raised<Error>(run);
       ASSERT_TRUE(e);
       EXPECT_STREQ(e->what(), "Cannot configure editor");
@@ -208,7 +208,7 @@ TEST_P(TargetCharacters, AreWrittenExactlyOrRefusedBeforeAnythingIsWritten) {
     return;
   }
   EXPECT_NO_THROW(check_editor_folders(fs::Path(kTarget), file));
-  configure_editor(dir.path(), fs::Path(kTarget));
+  configure_editor(test::held(dir.path()), fs::Path(kTarget));
   const std::string written = read_file(file);
   EXPECT_EQ(written.rfind(c.template_bytes, 0), 0u) << "the template's own lines stay in front";
   EXPECT_NE(written.find(c.tavo_line), std::string::npos);
@@ -248,7 +248,7 @@ TEST_P(UnreadableTemplates, AreRefusedWithTheirReason) {
   }
   for (const auto& run : std::vector<std::function<void()>>{
            [&] { check_editor_folders(fs::Path(L"D:\\TAVO-x64"), file); },
-           [&] { configure_editor(dir.path(), fs::Path(L"D:\\TAVO-x64")); }}) {
+           [&] { configure_editor(test::held(dir.path()), fs::Path(L"D:\\TAVO-x64")); }}) {
     const auto e = tavo::test::raised<Error>(run);
     ASSERT_TRUE(e);
     EXPECT_STREQ(e->what(), "Cannot configure editor");

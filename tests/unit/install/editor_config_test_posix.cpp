@@ -22,7 +22,7 @@ TEST(EditorConfigPosix, ReadOnlyFileIsRefusedEvenForTheSuperuser) {
   const fs::Path file = dir / L"App/Bin/tset.ini";
   write_file(file, "[FileBrowser]\r\nLastPath=x\r\n");
   ASSERT_EQ(::chmod(test::std_path(file).c_str(), 0444), 0);
-  const auto e = tavo::test::raised<Error>([&] { configure_editor(dir.path(), fs::Path(L"/srv/TAVO-x64")); });
+  const auto e = tavo::test::raised<Error>([&] { configure_editor(test::held(dir.path()), fs::Path(L"/srv/TAVO-x64")); });
   ASSERT_TRUE(e);
   EXPECT_STREQ(e->what(), "Cannot configure editor");
   EXPECT_NE(e->reason().find("cannot write \"LastPath\" into"), std::string::npos) << e->reason();

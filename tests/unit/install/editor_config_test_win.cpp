@@ -34,7 +34,7 @@ TEST(EditorConfigWindows, ReadOnlyFileRaisesWithNoSettingWritten) {
   const win::UniqueFileHandle probe(
       ::CreateFileW(file.text().c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
   if (probe) GTEST_SKIP() << "the read-only attribute does not stop writing here (Wine running as root)";
-  EXPECT_THROW(configure_editor(dir.path(), fs::Path(L"D:\\TAVO-x64")), Error);
+  EXPECT_THROW(configure_editor(test::held(dir.path()), fs::Path(L"D:\\TAVO-x64")), Error);
   EXPECT_EQ(read_file(file), kTemplate);
 }
 
@@ -45,7 +45,7 @@ TEST(EditorConfigWindows, FileHeldOpenByAnotherRaisesWithNoSettingWritten) {
   const win::UniqueFileHandle held(
       ::CreateFileW(file.text().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
   ASSERT_TRUE(held.valid());
-  EXPECT_THROW(configure_editor(dir.path(), fs::Path(L"D:\\TAVO-x64")), Error);
+  EXPECT_THROW(configure_editor(test::held(dir.path()), fs::Path(L"D:\\TAVO-x64")), Error);
   EXPECT_EQ(std::string(kTemplate), [&] {
     // Read through the held handle: the file cannot be opened again meanwhile.
     char buffer[256];
@@ -74,7 +74,7 @@ TEST(EditorConfigWindows, TemplateWithAUtf8MarkIsAnsiTextWhoseMarkStays) {
   const fs::Path file = dir / L"App/Bin/tset.ini";
   const std::string template_bytes = "\xef\xbb\xbf[FileBrowser]\r\nLastPath=x\r\n";
   write_file(file, template_bytes);
-  configure_editor(dir.path(), fs::Path(L"D:\\Z\u00fcrich"));
+  configure_editor(test::held(dir.path()), fs::Path(L"D:\\Z\u00fcrich"));
   const std::string written = read_file(file);
   // To the profile functions the first line is "\u00ef\u00bb\u00bf[FileBrowser]", no section: the editor finds the
   // section that is added, in ANSI bytes.
@@ -122,7 +122,7 @@ TEST_F(ShortNamesOfTheTarget, NameTheFolderTheCodePageCannotHold) {
   const fs::Path shortened = fs::short_name_form(user_).short_existing;
   if (shortened == fs::lexically_normal(user_)) GTEST_SKIP() << "this volume keeps no 8.3 short names";
   EXPECT_NO_THROW(check_editor_folders(target_, file));
-  configure_editor(dir_.path(), target_);
+  configure_editor(test::held(dir_.path()), target_);
   const fs::Path written = written_target(read_file(file));
   // Only the folder that the code page cannot hold is named by its short name; the rest as given.
   EXPECT_EQ(fs::parent(fs::parent(written)), fs::parent(user_));
@@ -162,7 +162,7 @@ TEST_F(ShortNamesOfTheTarget, AreRefusedWhereTheVolumeKeepsNoneOrTheCodePageCann
     const fs::Path file = files / L"App/Bin/tset.ini";
     write_file(file, "[StaticPath]\r\n");
     for (const auto& run : {std::function<void()>([&] { check_editor_folders(c.target, file); }),
-                            std::function<void()>([&] { configure_editor(files.path(), c.target); })}) {
+                            std::function<void()>([&] { configure_editor(test::held(files.path()), c.target); })}) {
       const auto e = tavo::test::raised<Error>(run);
       ASSERT_TRUE(e);
       EXPECT_STREQ(e->what(), "Cannot configure editor");

@@ -21,7 +21,7 @@
 namespace tavo::install {
 namespace {
 
-const std::string kRename = build_config::windows ? "MoveFileExW" : "renameat2";
+const std::string kRename = build_config::windows ? "SetFileInformationByHandle" : "renameat2";
 // The platform's two retried codes (POSIX has only one), and an error that is not worth waiting for.
 const int kAccessDenied = build_config::windows ? 5 : EBUSY;
 const int kSharingViolation = build_config::windows ? 32 : EBUSY;
@@ -62,12 +62,11 @@ TEST_F(FinalizeInstallation, TransientFailuresAreRetriedUntilTheRenameSucceeds) 
   EXPECT_FALSE(test::exists(staging_));
 }
 
-TEST_F(FinalizeInstallation, RenamesWithoutReplacingAndThroughToTheDisk) {
+TEST_F(FinalizeInstallation, RenamesWithoutReplacing) {
   test::finalize(staging_, target_);
   const unsigned long flags = sys::test::flags_of(kRename);
   if constexpr (build_config::windows) {
-    EXPECT_EQ(flags & 0x1, 0u) << "MOVEFILE_REPLACE_EXISTING";
-    EXPECT_EQ(flags & 0x8, 0x8u) << "MOVEFILE_WRITE_THROUGH";
+    EXPECT_EQ(flags, 0u) << "FILE_RENAME_INFO.ReplaceIfExists";
   } else {
     EXPECT_EQ(flags, 1u) << "RENAME_NOREPLACE";
   }

@@ -62,7 +62,7 @@ TEST_F(HoldersOfTheStagingFolder, ShownWhenTheSystemNamesThemAndNeverFailTheRun)
     sys::test::skip_pauses(true);
     fault::arm({});
     // Held for 12 s: the holders are asked for at 0, 5 and 10 s; a failing call fails each of those lookups.
-    sys::test::script("MoveFileExW", std::vector<int>(48, ERROR_SHARING_VIOLATION));
+    sys::test::script("SetFileInformationByHandle", std::vector<int>(48, ERROR_SHARING_VIOLATION));
     if (c.failing_call != nullptr) sys::test::script(c.failing_call, std::vector<int>(3, ERROR_ACCESS_DENIED));
     test::ProgressCounter progress;
     test::finalize(staging, target);
@@ -82,7 +82,7 @@ TEST_F(HoldersOfTheStagingFolder, AskedForEveryFiveSecondsAtMost) {
   sys::documented::Rules rules;
   rules.rename_holder = L"MsMpEng.exe";
   sys::documented::enforce(rules);
-  sys::test::script("MoveFileExW", std::vector<int>(300, ERROR_ACCESS_DENIED));
+  sys::test::script("SetFileInformationByHandle", std::vector<int>(300, ERROR_ACCESS_DENIED));
   test::ProgressCounter progress;
   EXPECT_THROW(test::finalize(staging_, target_), fs::FileSystemError);
   // 60 s of waiting: asked at 0, 5, ... 55 s; RmGetList first without room, then with room for the one holder.

@@ -4,6 +4,7 @@
 #include "install/staging_folder.hpp"
 #include "install/installation_marker.hpp"
 #include "support/test_support.hpp"
+#include "sys/door_control.hpp"
 #include "tavo/build_config.hpp"
 
 namespace tavo::install {
@@ -11,7 +12,7 @@ namespace {
 
 TEST(InstallationMarker, IsTwoTextLinesWithThePlatformsLineEnds) {
   test::TempDir dir;
-  write_installation_marker(dir.path());
+  write_installation_marker(test::held(dir.path()));
   const std::string eol = build_config::windows ? "\r\n" : "\n";
   EXPECT_EQ(test::read_file(dir / L"TAVO-x64-installation.txt"),
             "TAVO-WIN10-X64-1.0.0" + eol + "Original software preserved." + eol);
@@ -19,17 +20,25 @@ TEST(InstallationMarker, IsTwoTextLinesWithThePlatformsLineEnds) {
 
 TEST(InstallationMarker, UnwritableMarkerIsReported) {
   test::TempDir dir;
-  const auto e = tavo::test::raised<Error>([&] { write_installation_marker(dir / L"fehlt"); });
-  ASSERT_TRUE(e);
-  EXPECT_STREQ(e->what(), "Cannot write installation marker");
-  // The system's code, for the run's log: the folder is missing (ENOENT, ERROR_PATH_NOT_FOUND).
-  EXPECT_EQ(e->reason().rfind(build_config::windows ? "3 (" : "2 (", 0), 0u) << e->reason();
+  const fs::HeldFolder staging = test::held(dir.path());
+  // Refused as a full disk refuses it; a flush that fails is a failure too (the marker says "complete").
+  for (const char* call : {build_config::windows ? "CreateFileW" : "openat", build_config::windows ? "FlushFileBuffers" : "fsync"}) {
+    SCOPED_TRACE(call);
+    const int full = build_config::windows ? 112 : 28;  // ERROR_DISK_FULL, ENOSPC
+    sys::test::script(call, {full});
+    const auto e = tavo::test::raised<Error>([&] { write_installation_marker(staging); });
+    sys::test::clear_hooks();
+    ASSERT_TRUE(e);
+    EXPECT_STREQ(e->what(), "Cannot write installation marker");
+    // The system's code, for the run's log.
+    EXPECT_EQ(e->reason().rfind(std::to_string(full) + " (", 0), 0u) << e->reason();
+  }
 }
 
 TEST(InstallationMarker, AFolderAtItsNameIsLeftAloneAndReported) {
   test::TempDir dir;
   test::write_file(dir / L"TAVO-x64-installation.txt/inhalt.txt", "somebody's");
-  const auto e = tavo::test::raised<Error>([&] { write_installation_marker(dir.path()); });
+  const auto e = tavo::test::raised<Error>([&] { write_installation_marker(test::held(dir.path())); });
   ASSERT_TRUE(e);
   EXPECT_STREQ(e->what(), "Cannot write installation marker");
   EXPECT_EQ(test::read_file(dir / L"TAVO-x64-installation.txt/inhalt.txt"), "somebody's");

@@ -18,7 +18,7 @@ TEST(InstallationMarkerPosix, ALinkAtItsNameIsNotFollowed) {
     std::filesystem::remove(test::std_path(dir / L"Ziel/TAVO-x64-installation.txt"));
     test::make_directories(dir / L"Ziel");
     std::filesystem::create_symlink(test::std_path(dir / target), test::std_path(dir / L"Ziel/TAVO-x64-installation.txt"));
-    const auto e = tavo::test::raised<Error>([&] { write_installation_marker(dir / L"Ziel"); });
+    const auto e = tavo::test::raised<Error>([&] { write_installation_marker(test::held(dir / L"Ziel")); });
     ASSERT_TRUE(e);
     EXPECT_STREQ(e->what(), "Cannot write installation marker");
   }
