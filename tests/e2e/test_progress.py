@@ -154,6 +154,10 @@ class ProgressTest(whole.GuiSession, e2e.TempFolderTest):
                 self.assertEqual(self.window_state(), state, "the window changed while the run was held")
                 self.assertTrue(self.progress_windows(), "the window is not on screen")
             (hold / "go").touch()
+        # The holds that the run has not reached before its box (the writes after it: the result file, the log's
+        # last lines) let it through.
+        for hold in holds:
+            (hold / "go").touch()
         self.assertGreaterEqual(held, 2 * BULK_FILES // HOLD_EVERY, "the run was held too seldom")
         self.assertIsNotNone(shot, f"no hold in the middle of the copy; phases seen: {phases}")
         self.assertIn(COPYING, phases)

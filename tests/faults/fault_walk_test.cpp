@@ -60,6 +60,7 @@ const std::map<std::string, std::string> kSwallowed = {
     {"SetFileInformationByHandle", "access denied at the final rename is retried: a scanner holds the folder"},
     {"NtFlushBuffersFileEx", "a file's flush without the device's cache, refused as ReFS or a share refuses it: the "
                              "full flush is made instead"},
+    {"FlushFileBuffers", "the best-effort flush of the target's parent folder after the rename: the target is complete"},
     {"fstatvfs", "the free space of the target's volume: a volume that cannot say is let be, as before the check"},
     {"GetDiskFreeSpaceExW", "the same look at the free space"},
 };
