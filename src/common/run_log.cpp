@@ -19,6 +19,10 @@ void note(std::string_view text) noexcept {
   if (current != nullptr) current->line(text);
 }
 
+void flush() noexcept {
+  if (current != nullptr) current->flush();
+}
+
 std::string quoted_utf8(std::string_view text) {
   std::string out;
   out.reserve(text.size() + 2);
@@ -95,6 +99,7 @@ Step::~Step() {
   } catch (...) {
     // Out of memory for a line: the log misses it, the run goes on.
   }
+  flush();
 }
 
 }  // namespace tavo::run_log

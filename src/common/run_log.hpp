@@ -15,6 +15,8 @@ class Writer {
   virtual ~Writer() = default;
   // One line of text (UTF-8, no line end).
   virtual void line(std::string_view text) noexcept = 0;
+  // Writes out the lines kept back so far (a writer may keep lines and write them in blocks).
+  virtual void flush() noexcept {}
 };
 
 // Whether anybody writes the log: a line that costs something to compose is composed only then.
@@ -22,6 +24,9 @@ class Writer {
 
 // Hands one line to the writer in place, if any.
 void note(std::string_view text) noexcept;
+
+// Has the writer in place write out what it kept back: at the end of each step and at a failure.
+void flush() noexcept;
 
 // Text for a line: a path or name in double quotes (UTF-8; what is not UTF-16 is shown as U+FFFD), and a
 // system error as "<code> (<description>)".

@@ -17,6 +17,8 @@ struct IdentitySearch {
   bool strict = false;
   bool found = false;
   bool visit(int dir, const dirent& entry) {
+    // Only folders matter: a file or link by the listing's own type needs no status.
+    if (entry.d_type != DT_DIR && entry.d_type != DT_UNKNOWN) return false;
     struct stat status {};
     if (sys::fstatat(dir, entry.d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
       if (strict) fail(last_system_error());

@@ -14,6 +14,16 @@ inline FileIdentity of_status(const struct stat& status) noexcept {
   return {static_cast<std::uint64_t>(status.st_dev), 0, static_cast<std::uint64_t>(status.st_ino)};
 }
 
+// The fingerprint that the status of an open file gives.
+inline Fingerprint fingerprint_of_status(const struct stat& status) noexcept {
+  Fingerprint fingerprint;
+  fingerprint.identity = of_status(status);
+  fingerprint.size = static_cast<std::uint64_t>(status.st_size);
+  fingerprint.modified = static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+  fingerprint.changed = static_cast<std::int64_t>(status.st_ctim.tv_sec) * 1000000000 + status.st_ctim.tv_nsec;
+  return fingerprint;
+}
+
 // The identity of the entry `name` in the folder `dir` itself, a link not followed; nothing there is an
 // error (ENOENT).
 inline std::error_code of_entry(int dir, const char* name, FileIdentity& identity) noexcept {

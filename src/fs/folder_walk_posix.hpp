@@ -31,6 +31,28 @@ inline std::error_code entry_kind_at(int dir, const char* name, EntryKind& kind)
   return {};
 }
 
+// The kind of the listed `entry` of the folder `dir`: the listing's own type where the file system gives one
+// (no call), its status otherwise (DT_UNKNOWN). What an entry is when it is used is checked there again: a
+// folder is opened with O_NOFOLLOW, a file on its own descriptor.
+inline std::error_code entry_kind_of(int dir, const dirent& entry, EntryKind& kind) noexcept {
+  switch (entry.d_type) {
+    case DT_DIR:
+      kind = EntryKind::folder;
+      return {};
+    case DT_REG:
+      kind = EntryKind::file;
+      return {};
+    case DT_LNK:
+      kind = EntryKind::link;
+      return {};
+    case DT_UNKNOWN:
+      return entry_kind_at(dir, entry.d_name, kind);
+    default:
+      kind = EntryKind::other;
+      return {};
+  }
+}
+
 // Opens the folder `name` relative to `dir` (or AT_FDCWD) into `folder`; the error when it fails. With
 // O_NOFOLLOW in extra_flags, a link there fails with ELOOP (Linux reports ENOTDIR for O_DIRECTORY on a link).
 inline std::error_code open_folder_fd(int dir, const char* name, int extra_flags, posix::UniqueFd& folder) noexcept {

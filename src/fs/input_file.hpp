@@ -39,6 +39,15 @@ class InputFile {
   // (last_system_error() then tells why).
   std::optional<std::size_t> read(unsigned char* buffer, std::size_t size) noexcept;
 
+  // What the file looked like when it was opened, before anything of it was read (natively from the status
+  // that the opening took anyway).
+  [[nodiscard]] std::error_code opening_fingerprint(Fingerprint& fingerprint) const noexcept;
+
+  // The file's size when it was opened where that is known without a call (natively): a reader that has read
+  // that much need not read again to learn that the end has come. A file that grew meanwhile is not the file
+  // that was opened, which its fingerprint tells.
+  [[nodiscard]] std::optional<std::uint64_t> size_at_opening() const noexcept;
+
   // What the file looks like now.
   [[nodiscard]] std::error_code fingerprint(Fingerprint& fingerprint) const noexcept {
     return fingerprint_of(handle_.get(), fingerprint);
@@ -52,6 +61,7 @@ class InputFile {
   // The platform half of open_in: the plain file `name` in the open folder `folder`, not followed.
   static std::optional<InputFile> open_at(const HeldFolder& folder, std::wstring_view name, std::error_code& error);
   UniqueResource<InputFileTraits> handle_;
+  Fingerprint opened_{};  // natively: the status at the opening
 };
 
 }  // namespace tavo::fs

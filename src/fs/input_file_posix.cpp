@@ -5,18 +5,25 @@
 
 #include "common/system_error.hpp"
 #include "common/utf8.hpp"
+#include "fs/file_identity_posix.hpp"
 #include "fs/input_file.hpp"
 
 namespace tavo::fs {
 
 namespace {
 
-// Only a plain file is read (a pipe would block, a device never end); the system is told it is read once.
-std::error_code ready_for_reading(int fd) noexcept {
+// Files smaller than this are read in one or two reads: the default readahead covers them, no advice needed.
+constexpr off_t kAdvisedSize = off_t{1} << 20;
+
+// Only a plain file is read (a pipe would block, a device never end); a big one is told it is read once.
+// `opened` receives what the file looks like now.
+std::error_code ready_for_reading(int fd, Fingerprint& opened) noexcept {
   struct stat info {};
   if (sys::fstat(fd, &info) != 0) return last_system_error();
   if (!S_ISREG(info.st_mode)) return system_error_code(S_ISDIR(info.st_mode) ? EISDIR : EOPNOTSUPP);
-  (void)sys::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);  // a hint only: a refusal changes nothing
+  opened = posix_identity::fingerprint_of_status(info);
+  // A hint only: a refusal changes nothing.
+  if (info.st_size >= kAdvisedSize) (void)sys::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   return {};
 }
 
@@ -37,7 +44,7 @@ std::optional<InputFile> InputFile::open(const Path& path, std::error_code& erro
     return std::nullopt;
   }
   InputFile file(fd);
-  if ((error = ready_for_reading(fd))) return std::nullopt;
+  if ((error = ready_for_reading(fd, file.opened_))) return std::nullopt;
   return file;
 }
 
@@ -49,8 +56,15 @@ std::optional<InputFile> InputFile::open_at(const HeldFolder& folder, std::wstri
     return std::nullopt;
   }
   InputFile file(fd);
-  if ((error = ready_for_reading(fd))) return std::nullopt;
+  if ((error = ready_for_reading(fd, file.opened_))) return std::nullopt;
   return file;
+}
+
+std::optional<std::uint64_t> InputFile::size_at_opening() const noexcept { return opened_.size; }
+
+std::error_code InputFile::opening_fingerprint(Fingerprint& fingerprint) const noexcept {
+  fingerprint = opened_;
+  return {};
 }
 
 std::optional<std::size_t> InputFile::read(unsigned char* buffer, std::size_t size) noexcept {

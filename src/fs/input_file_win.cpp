@@ -56,6 +56,12 @@ std::optional<InputFile> InputFile::open_at(const HeldFolder& folder, std::wstri
   return InputFile(reinterpret_cast<std::intptr_t>(handle));
 }
 
+std::optional<std::uint64_t> InputFile::size_at_opening() const noexcept { return std::nullopt; }
+
+std::error_code InputFile::opening_fingerprint(Fingerprint& fingerprint) const noexcept {
+  return fingerprint_of(handle_.get(), fingerprint);
+}
+
 std::optional<std::size_t> InputFile::read(unsigned char* buffer, std::size_t size) noexcept {
   const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(size, MAXDWORD));
   DWORD count = 0;

@@ -2,11 +2,13 @@
 
 #include "sys/calls_posix.hpp"
 
+#include <algorithm>
 #include <cerrno>
 
 #include "sys/handles_posix.hpp"
 #include "common/progress.hpp"
 #include "common/system_error.hpp"
+#include "fs/file_identity_posix.hpp"
 
 namespace tavo::fs::posix_copy {
 namespace {
@@ -30,13 +32,17 @@ std::error_code send_content(int in, int out) noexcept {
   }
 }
 
-std::error_code copy_content(int in, int out) noexcept {
+// Copies up to `size` bytes, the size the file had when it was opened: no call to learn that the end has come.
+// A file that grew or shrank meanwhile is no longer the file that was hashed, which the caller's check finds.
+std::error_code copy_content(int in, int out, off_t size) noexcept {
   bool copied_any = false;
-  for (;;) {
+  off_t left = size;
+  while (left > 0) {
     const ssize_t copied =
-        sys::copy_file_range(in, nullptr, out, nullptr, kChunk, 0);
+        sys::copy_file_range(in, nullptr, out, nullptr, static_cast<std::size_t>(std::min<off_t>(left, kChunk)), 0);
     if (copied > 0) {
       copied_any = true;
+      left -= copied;
       progress::bytes_done(static_cast<std::uint64_t>(copied));
       continue;
     }
@@ -45,7 +51,12 @@ std::error_code copy_content(int in, int out) noexcept {
     if (!copied_any && copy_file_range_unusable(errno)) return send_content(in, out);
     return last_system_error();
   }
+  return {};
 }
+
+// Files from this size on have their writeback started right after their copy (overlapping the next copies),
+// so that the final flush of the tree finds little left to write; the smaller ones go with that flush.
+constexpr off_t kEarlyWritebackSize = off_t{256} << 10;
 
 }  // namespace
 
@@ -58,13 +69,13 @@ std::error_code copy_to_new_file(int from_dir, const char* from_name, int to_dir
   if (sys::fstat(in.get(), &source) != 0) return last_system_error();
   if (S_ISDIR(source.st_mode)) return system_error_code(EISDIR);
   if (!S_ISREG(source.st_mode)) return system_error_code(EOPNOTSUPP);
-  // The change time moves with every write and cannot be set back: equal before and after, the bytes copied
-  // are the bytes hashed.
+  // The change time moves with every write and cannot be set back: equal before (the status just taken) and
+  // after the copy, the bytes copied are the bytes hashed.
   auto unchanged = [&in, expected]() noexcept {
     Fingerprint now;
     return expected == nullptr || (!fingerprint_of(in.get(), now) && now == *expected);
   };
-  if (!unchanged()) return changed_since_hash();
+  if (expected != nullptr && posix_identity::fingerprint_of_status(source) != *expected) return changed_since_hash();
 
   // The owner may always write the copy: a read-only package (a CD, some archives) must not give read-only
   // files that the setup, or later the editor, writes.
@@ -72,11 +83,10 @@ std::error_code copy_to_new_file(int from_dir, const char* from_name, int to_dir
   posix::UniqueFd out(
       sys::openat(to_dir, to_name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, permissions));
   if (!out) return last_system_error();
-  std::error_code error = copy_content(in.get(), out.get());
+  std::error_code error = copy_content(in.get(), out.get(), source.st_size);
   if (!error && !unchanged()) error = changed_since_hash();
-  // The copy's writeback starts now, while the next files are copied, so that the final flush of the tree
-  // finds little left to write. A hint only: that flush makes the file durable either way.
-  if (!error) (void)sys::sync_file_range(out.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+  // A hint only: the final flush makes the file durable either way.
+  if (!error && source.st_size >= kEarlyWritebackSize) (void)sys::sync_file_range(out.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
   // The umask may have taken bits away at creation.
   if (!error && sys::fchmod(out.get(), permissions) != 0) error = last_system_error();
   if (!error && sys::close(out.release()) != 0) error = last_system_error();

@@ -24,13 +24,13 @@ struct LinkRefusingVisitor {
 
   bool visit(int dir, const dirent& entry) {
     // An entry whose status cannot be read may be a link: it is refused as one.
-    struct stat status {};
-    if (sys::fstatat(dir, entry.d_name, &status, AT_SYMLINK_NOFOLLOW) != 0 || S_ISLNK(status.st_mode)) {
+    EntryKind kind = EntryKind::other;
+    if (posix_walk::entry_kind_of(dir, entry, kind) || kind == EntryKind::link) {
       note_link(entry.d_name);
       throw Error(link_check::linked_entry);
     }
-    if (S_ISDIR(status.st_mode)) folders.emplace_back(entry.d_name);
-    return S_ISDIR(status.st_mode);
+    if (kind == EntryKind::folder) folders.emplace_back(entry.d_name);
+    return kind == EntryKind::folder;
   }
   void leave() noexcept { folders.pop_back(); }
 

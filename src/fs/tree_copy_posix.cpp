@@ -29,26 +29,6 @@ std::error_code make_folder(int dir, const char* name, posix::UniqueFd& folder) 
   return folder ? std::error_code() : last_system_error();
 }
 
-// The entry's own kind into `type`, links not followed; the listing's type saves a stat call.
-std::error_code own_type(int dir, const dirent& entry, mode_t& type) noexcept {
-  switch (entry.d_type) {
-    case DT_DIR:
-      type = S_IFDIR;
-      return {};
-    case DT_REG:
-      type = S_IFREG;
-      return {};
-    case DT_LNK:
-      type = S_IFLNK;
-      return {};
-    default:
-      break;
-  }
-  struct stat status {};
-  if (sys::fstatat(dir, entry.d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) return last_system_error();
-  type = status.st_mode & S_IFMT;
-  return {};
-}
 
 class CopyingVisitor {
  public:
@@ -60,10 +40,10 @@ class CopyingVisitor {
 
   bool visit(int source_dir, const dirent& entry) {
     const int destination_dir = destinations_.back().get();
-    mode_t type = 0;
-    if (const std::error_code error = own_type(source_dir, entry, type)) fail(error);
-    if (type == S_IFLNK) throw Error(link_check::linked_entry);
-    if (type == S_IFDIR) {
+    EntryKind kind = EntryKind::other;
+    if (const std::error_code error = posix_walk::entry_kind_of(source_dir, entry, kind)) fail(error);
+    if (kind == EntryKind::link) throw Error(link_check::linked_entry);
+    if (kind == EntryKind::folder) {
       posix::UniqueFd folder;
       if (const std::error_code error = make_folder(destination_dir, entry.d_name, folder)) fail(error);
       destinations_.push_back(std::move(folder));

@@ -17,7 +17,7 @@ class ListingVisitor {
   bool visit(int dir, const dirent& entry) {
     const std::string path = prefix_ + entry.d_name;
     EntryKind kind = EntryKind::other;
-    if (const std::error_code error = posix_walk::entry_kind_at(dir, entry.d_name, kind)) {
+    if (const std::error_code error = posix_walk::entry_kind_of(dir, entry, kind)) {
       throw FileSystemError("status", error, join(root_, wide_from_utf8(path)));
     }
     entries_.push_back({wide_from_utf8(path), kind});

@@ -24,7 +24,15 @@ bool lies_in_any(const fs::Path& file, const std::vector<fs::Path>& trees) {
 
 RunLogFile::RunLogFile() noexcept : start_(std::chrono::steady_clock::now()) {}
 
+namespace {
+
+// A block of the log: one write for many listed files' lines.
+constexpr std::size_t kBlock = 64 * 1024;
+
+}  // namespace
+
 RunLogFile::~RunLogFile() {
+  flush();
   if (file_) (void)file_->close();
 }
 
@@ -38,14 +46,17 @@ void RunLogFile::line(std::string_view text) noexcept {
     entry.push_back(' ');
     entry.append(text);
     entry.push_back('\n');
-    if (decided_) {
-      write(entry);
-    } else {
-      pending_ += entry;
-    }
+    pending_ += entry;
+    if (decided_ && pending_.size() >= kBlock) flush();
   } catch (...) {
     // Out of memory for a line: the log misses it, the run goes on.
   }
+}
+
+void RunLogFile::flush() noexcept {
+  if (!file_ || pending_.empty()) return;
+  write(pending_);
+  pending_.clear();
 }
 
 void RunLogFile::write(std::string_view text) noexcept {
@@ -62,8 +73,7 @@ std::error_code RunLogFile::place(const fs::Path& file, bool new_only) noexcept 
     return std::make_error_code(std::errc::not_enough_memory);
   }
   decided_ = true;
-  write(pending_);
-  std::string().swap(pending_);
+  flush();
   return {};
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The run's log as a file: each line with the seconds since the run started, kept in memory until the setup
-// flow knows where the log may go, then written line by line as the run goes on.
+// flow knows where the log may go, then written in blocks as the run goes on: at the end of each step, at a
+// failure, when a block is full and at the end. A killed run may lose its last block.
 
 #include <chrono>
 #include <optional>
@@ -23,6 +24,7 @@ class RunLogFile final : public run_log::Writer {
   ~RunLogFile() override;
 
   void line(std::string_view text) noexcept override;
+  void flush() noexcept override;
 
   // Opens the log at `file` (an absolute path in normal form; with `new_only` only as a new file) and writes what
   // was noted so far. Refused, and then nothing is written anywhere, when the file is no plain file of our own
@@ -40,7 +42,7 @@ class RunLogFile final : public run_log::Writer {
 
   std::chrono::steady_clock::time_point start_;
   std::optional<fs::OwnTextFile> file_;
-  bool decided_ = false;  // placed, or refused: no more lines are kept in memory
+  bool decided_ = false;  // placed, or refused: lines are kept only until their block is written
   std::string pending_;
 };
 

@@ -179,6 +179,7 @@ int run_setup(SetupSystem& system, ProgressView& progress_view) {
     log_place.place(command_line->log, {exe_dir, folders.target_dir});
     const std::wstring& target = folders.target_dir.text();
 
+    run_log::flush();  // what happened so far is on the disk while a box waits for the user
     if (!prepare_only &&
         system.show_message_box(confirmation_text(target), kConfirmationTitle, kConfirmationType) != kIdOk) {
       return ended(2, "not confirmed");
@@ -208,6 +209,7 @@ int run_setup(SetupSystem& system, ProgressView& progress_view) {
       const std::wstring& text = final_status == 0 ? kBindingReadyText : kBindingMissingText;
       run_log::note(final_status == 0 ? "Completion box: driver binding ready"
                                       : "Completion box: driver binding missing");
+      run_log::flush();
       system.show_message_box(text + L"\n\n" + target, kTitle, kCompletionType);
     }
 
@@ -217,9 +219,11 @@ int run_setup(SetupSystem& system, ProgressView& progress_view) {
   } catch (const std::exception& failure) {
     log_place.place(command_line->log, {exe_dir});
     note_failure(failure);
+    run_log::flush();
     report(failure_report(failure.what()));
     if (!prepare_only) {
       run_log::note("Failure box shown");
+      run_log::flush();
       system.show_message_box(kFailureText, kTitle, kFailureType);
     } else {
       run_log::note(build_config::windows ? "Message not shown: no console, and no box with --prepare-only"

@@ -29,6 +29,8 @@ unsigned char* DigestWorker::next_buffer() {
 
 void DigestWorker::hand_chunk(std::size_t size) { hand(Kind::chunk, size); }
 
+void DigestWorker::hand_last_chunk(std::size_t size) { hand(Kind::last_chunk, size); }
+
 void DigestWorker::end_file(bool read_failed) { hand(read_failed ? Kind::read_failure : Kind::end, 0); }
 
 void DigestWorker::hand(Kind kind, std::size_t size) {
@@ -70,9 +72,11 @@ void DigestWorker::run() noexcept {
       try {
         if (!failure) {
           if (!hasher) hasher.emplace(*engine);
-          if (slot.kind == Kind::chunk) hasher->add(buffers_.get() + taken * sha256_chunk_size, slot.size);
+          if (slot.kind == Kind::chunk || slot.kind == Kind::last_chunk) {
+            hasher->add(buffers_.get() + taken * sha256_chunk_size, slot.size);
+          }
           if (slot.kind == Kind::read_failure) throw Error(sha256_calculation_failed);
-          if (slot.kind == Kind::end) result.digest = hasher->finish();
+          if (slot.kind == Kind::end || slot.kind == Kind::last_chunk) result.digest = hasher->finish();
         }
       } catch (...) {
         failure = std::current_exception();

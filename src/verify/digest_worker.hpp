@@ -33,13 +33,15 @@ class DigestWorker {
   unsigned char* next_buffer();
   // The buffer holds the next `size` bytes (more than 0) of the current file.
   void hand_chunk(std::size_t size);
+  // The buffer holds the last `size` bytes (more than 0) of the current file, which ends with them.
+  void hand_last_chunk(std::size_t size);
   // The current file ends: it was read to its end, or its reading failed. The next chunk begins the next file.
   void end_file(bool read_failed);
   // The result of the oldest ended file not yet taken; waits for it.
   Result next_result();
 
  private:
-  enum class Kind { chunk, end, read_failure };
+  enum class Kind { chunk, last_chunk, end, read_failure };
   struct Slot {
     Kind kind = Kind::chunk;
     std::size_t size = 0;

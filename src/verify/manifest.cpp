@@ -107,7 +107,7 @@ fs::InputFile open_for_hash(FileOpener& opener, const std::wstring& name, const 
   }
   if (notes.files != nullptr) {
     fs::Fingerprint fingerprint;
-    if (const std::error_code failed = file->fingerprint(fingerprint)) {
+    if (const std::error_code failed = file->opening_fingerprint(fingerprint)) {
       throw Error("Cannot read input file", run_log::error_text(failed));
     }
     notes.files->add(std::wstring(notes.folder) + L"/" + name, fingerprint);
@@ -234,6 +234,13 @@ class PairedEntries {
     std::optional<fs::InputFile> file;
     Line* line = nullptr;
     std::optional<Sha256Hasher> hasher;  // the own lane's
+    std::uint64_t left = UINT64_MAX;     // bytes to read before the end, where the opening told the size
+
+    // After `count` bytes more: whether the file is read to the size it had when it was opened.
+    bool read_to_its_size(std::size_t count) noexcept {
+      if (left != UINT64_MAX) left -= std::min<std::uint64_t>(left, count);
+      return left == 0;
+    }
   };
 
   // Drops the lane's file when an earlier line is known to fail, or starts lines until one has a file to read.
@@ -264,6 +271,7 @@ class PairedEntries {
       if (&lane == &own_lane_) lane.hasher.emplace();
       lane.file = std::move(listed.file);
       lane.line = &line;
+      lane.left = lane.file->size_at_opening().value_or(UINT64_MAX);
     } catch (...) {
       reset(lane);
       fail(line, std::current_exception());
@@ -275,13 +283,18 @@ class PairedEntries {
     Lane& lane = worker_lane_;
     unsigned char* const buffer = worker_.next_buffer();
     const std::optional<std::size_t> count = lane.file->read(buffer, sha256_chunk_size);
-    if (count && *count > 0) {
+    const bool last = count && *count > 0 && lane.read_to_its_size(*count);
+    if (count && *count > 0) progress::bytes_done(*count);
+    if (count && *count > 0 && !last) {
       worker_.hand_chunk(*count);
-      progress::bytes_done(*count);
       return;
     }
     // The line's verdict comes from the worker either way; a failed read is known to fail already.
-    worker_.end_file(!count);
+    if (last) {
+      worker_.hand_last_chunk(*count);
+    } else {
+      worker_.end_file(!count);
+    }
     awaiting_worker_.push_back(lane.line);
     if (!count) first_failure_ = std::min(first_failure_, lane.line->number);
     reset(lane);
@@ -297,7 +310,7 @@ class PairedEntries {
       if (*count > 0) {
         lane.hasher->add(buffer_.get(), *count);
         progress::bytes_done(*count);
-        return;
+        if (!lane.read_to_its_size(*count)) return;
       }
       decide(line, lane.hasher->finish());
     } catch (...) {
@@ -332,6 +345,7 @@ class PairedEntries {
     lane.file.reset();  // closed here, on the calling thread
     lane.hasher.reset();
     lane.line = nullptr;
+    lane.left = UINT64_MAX;
   }
 
   void settle_ready_lines() {

@@ -84,7 +84,8 @@ class FlushOrder(InstallationTest):
         else:
             self.assertEqual(before.count(FULL_FLUSH), 1)
         # Nothing of the installation is written between the full flush and the final rename: the only writes
-        # there are the run log's lines of that moment, one write each (the log lies elsewhere, outside it).
+        # there are the run log's (it lies elsewhere, outside it), at most one for each of its lines of that
+        # moment (it is written in blocks, at the end of each step).
         writes = ("WriteFile", "write", "copy_file_range")
         lines = [line.lstrip() for line in self.log.read_text(encoding="utf-8").splitlines()]
         events = [line.split(" ", 1)[1] for line in lines]
@@ -92,8 +93,8 @@ class FlushOrder(InstallationTest):
         first = "Editor settings, user folders and marker: done" if WINDOWS else "Flush: "
         start = next(i for i, e in enumerate(events) if e.startswith(first))
         end = events.index("Rename attempt 1: done")
-        self.assertEqual(len([name for name in calls[full + 1:rename] if name in writes]), end - start,
-                         events[start:end])
+        log_writes = len([name for name in calls[full + 1:rename] if name in writes])
+        self.assertTrue(0 < log_writes <= end - start, (log_writes, events[start:end]))
 
 
 if __name__ == "__main__":

@@ -131,7 +131,7 @@ class ProgressTest(whole.GuiSession, e2e.TempFolderTest):
     def test_window_shows_the_copy_and_is_gone_before_the_completion_box(self):
         package = self.big_package(WINDOW_BULK_SIZE)
         copies = len(list(package.source.rglob("*"))) + 8  # more than the run makes
-        # Writes: the copies', and the run log's lines before them (one per listed file, a few more).
+        # Writes: the copies', and the run log's blocks before them (at most one per listed file, a few more).
         writes = 2 * copies + 64
         holds = [self.tmp / f"halt-{n}" for n in range(HOLD_EVERY, writes, HOLD_EVERY)]
         for hold in holds:
@@ -158,7 +158,7 @@ class ProgressTest(whole.GuiSession, e2e.TempFolderTest):
         # last lines) let it through.
         for hold in holds:
             (hold / "go").touch()
-        self.assertGreaterEqual(held, 2 * BULK_FILES // HOLD_EVERY, "the run was held too seldom")
+        self.assertGreaterEqual(held, BULK_FILES // HOLD_EVERY, "the run was held too seldom")
         self.assertIsNotNone(shot, f"no hold in the middle of the copy; phases seen: {phases}")
         self.assertIn(COPYING, phases)
 
