@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <deque>
+#include <unordered_map>
 #include <vector>
 
 namespace tavo::fs {
@@ -46,18 +48,36 @@ struct Fingerprint {
 [[nodiscard]] std::error_code fingerprint_of(std::intptr_t handle, Fingerprint& fingerprint) noexcept;
 
 // The files that a check hashed, each by its place below the package ("/" between names, compared as the
-// platform compares names), with its fingerprint at the hash.
+// platform compares names), with its fingerprint at the hash. Compact, as a package may list tens of thousands
+// of files: each place is kept once, in a byte or so per letter, and found by a 64-bit key of its comparable
+// form (a key shared by two places is told apart by the places themselves).
 class HashedFiles {
  public:
   void add(std::wstring_view place, const Fingerprint& fingerprint);
   // The fingerprint taken at the hash; null when the file was not hashed.
   [[nodiscard]] const Fingerprint* find(std::wstring_view place) const;
-  // Every place noted, as it was first given, in the order of the notes.
-  [[nodiscard]] const std::vector<std::wstring>& places() const noexcept { return places_; }
+  // Calls visit(place, fingerprint) for every place noted, as it was first given, in the order of the notes.
+  template <typename Visit>
+  void for_each(Visit&& visit) const {
+    for (const Entry& entry : entries_) visit(place_of(entry), entry.fingerprint);
+  }
+  [[nodiscard]] std::size_t size() const noexcept { return entries_.size(); }
 
  private:
-  std::map<std::wstring, Fingerprint> files_;
-  std::vector<std::wstring> places_;
+  struct Entry {
+    std::uint32_t block;   // the block of names_ that holds its place
+    std::uint32_t offset;  // where the place starts in it
+    Fingerprint fingerprint;
+  };
+  [[nodiscard]] std::wstring place_of(const Entry& entry) const;
+  // The index of the place's entry; entries_.size() when there is none.
+  [[nodiscard]] std::size_t entry_of(std::wstring_view place) const;
+
+  std::deque<Entry> entries_;  // in blocks that are never moved: no copy of them all as they grow
+  // Every place, each ended by a NUL, in blocks that are never moved: no copy of them all as they grow.
+  std::vector<std::string> names_;
+  std::unordered_map<std::uint64_t, std::uint32_t> by_key_;  // the first entry of each key
+  std::vector<std::uint32_t> shared_keys_;  // further entries whose key an earlier place has (hardly ever any)
 };
 
 // The error of a copy whose source is no longer the file, or no longer has the content, that was hashed.

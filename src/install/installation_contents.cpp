@@ -87,13 +87,13 @@ std::vector<MissingEntry> missing_installation_entries(const fs::HeldFolder& tar
   Presence presence(target);
   for (const wchar_t* folder : {kAppTree, kTavoTree}) presence.require(folder, fs::EntryKind::folder);
   const std::wstring software = std::wstring(kSourceFolderName) + L"/";
-  for (const std::wstring& place : hashed.places()) {
-    if (place.compare(0, software.size(), software) != 0) continue;
+  hashed.for_each([&](const std::wstring& place, const fs::Fingerprint&) {
+    if (place.compare(0, software.size(), software) != 0) return;
     std::wstring inside = place.substr(software.size());
     for (wchar_t& c : inside) c = c == L'\\' ? L'/' : c;
     const std::wstring_view tree = std::wstring_view(inside).substr(0, inside.find(L'/'));
     if (tree == kAppTree || tree == kTavoTree || tree == kPresetsTree) presence.require(inside, fs::EntryKind::file);
-  }
+  });
   for (std::size_t i = 0; i < kPayloadFileCount; ++i) {
     const PayloadPlacement& place = kPayloadPlacements[i];
     std::wstring installed = place.folder != nullptr ? std::wstring(place.folder) + L"/" : std::wstring();

@@ -17,11 +17,9 @@ constexpr std::uint64_t kMargin = 1024 * 1024;
 
 std::uint64_t bytes_needed(const fs::HashedFiles& hashed) {
   std::uint64_t needed = kMargin;
-  for (const std::wstring& place : hashed.places()) {
-    const fs::Fingerprint* file = hashed.find(place);
-    const std::uint64_t size = file != nullptr ? file->size : 0;
-    needed += (size + kCluster - 1) / kCluster * kCluster + kPerFile;
-  }
+  hashed.for_each([&needed](const std::wstring&, const fs::Fingerprint& file) {
+    needed += (file.size + kCluster - 1) / kCluster * kCluster + kPerFile;
+  });
   return needed;
 }
 
