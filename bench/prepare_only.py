@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
-"""Times a whole `tavo-setup --prepare-only` run on a package of about 2,000 files and 1 GiB, beside the script
-a user would otherwise write (openssl dgst -sha256 over the manifests' files, then cp -r of the trees), in
-alternating runs with a warm page cache. Prints both medians and their ratio.
+"""Times a whole `tavo-setup --prepare-only` run beside the script a user would otherwise write (openssl dgst
+-sha256 over the manifests' files, then cp -r of the trees), unsynced and durable (ending with sync), in rotating
+rounds with a warm page cache. Prints the medians, the ratios and the setup's peak RSS. By default two packages
+are measured, one after the other: 2,000 files / 1 GiB and 20,000 files / 512 MiB.
 
-    bench/prepare_only.py [--setup build/native/bin/tavo-setup] [--runs 7] [--work build/bench]
+    bench/prepare_only.py [--setup build/native/bin/tavo-setup] [--runs 5] [--work build/bench]
+                          [--files N --size-mib M]
 """
 
 import argparse
@@ -72,7 +74,7 @@ def big_package_arguments(work_name: str) -> argparse.ArgumentParser:
     parser.add_argument("--runs", type=int, default=7)
     parser.add_argument("--work", default=str(ROOT / "build" / work_name))
     parser.add_argument("--files", type=int, default=2000)
-    parser.add_argument("--bytes", type=int, default=1 << 30)
+    parser.add_argument("--size-mib", type=int, default=1024)
     return parser
 
 
@@ -81,43 +83,62 @@ def fresh_big_package(args) -> Path:
     work = Path(args.work).resolve()
     shutil.rmtree(work, ignore_errors=True)
     work.mkdir(parents=True)
-    return make_big_package(work, Path(args.setup), args.files, args.bytes)
+    return make_big_package(work, Path(args.setup), args.files, args.size_mib << 20)
 
 
-def main():
-    parser = big_package_arguments("bench")
-    parser.add_argument("--sync", action="store_true",
-                        help="the user's script ends with sync (the setup makes its installation durable itself)")
-    args = parser.parse_args()
+def peak_rss_kib(command) -> int:
+    """The command's peak resident set size, as GNU time reports it."""
+    run = subprocess.run(["/usr/bin/time", "-f", "%M", *command], check=True, stdout=subprocess.DEVNULL,
+                         stderr=subprocess.PIPE, text=True)
+    return int(run.stderr.strip().splitlines()[-1])
+
+
+def measure(args, files: int, size_mib: int):
+    args.files, args.size_mib = files, size_mib
     package = fresh_big_package(args)
     work = package.parent
     count = sum(len(f) for _, _, f in os.walk(package / "Originalsoftware"))
     size = sum((Path(d) / f).stat().st_size for d, _, fs in os.walk(package / "Originalsoftware") for f in fs)
-    print(f"package: {count} files, {size / (1 << 30):.2f} GiB in {package}")
+    print(f"package: {count} files, {size / (1 << 20):.0f} MiB in {package}", flush=True)
 
-    ours, theirs = [], []
     target = work / "Ziel"
-    for run in range(args.runs + 1):  # the first pair only warms the page cache
-        for name, command, times in (("tavo-setup", [str(package / "tavo-setup"), "--prepare-only", "--target",
-                                                      str(target)], ours),
-                                     ("script", user_script(package, target, args.sync), theirs)):
+    setup = [str(package / "tavo-setup"), "--prepare-only", "--target", str(target)]
+    contenders = [("tavo-setup", setup), ("script", user_script(package, target)),
+                  ("script+sync", user_script(package, target, True))]
+    times = {name: [] for name, _ in contenders}
+    for run in range(args.runs + 1):  # the first round only warms the page cache
+        # Each round starts with another contender, so that none always follows the same one.
+        shift = run % len(contenders)
+        for name, command in contenders[shift:] + contenders[:shift]:
             shutil.rmtree(target, ignore_errors=True)
             subprocess.run(["sync"], check=True)
             seconds = timed(command)
-            if name == "tavo-setup":
-                result = (package / "Setup-Ergebnis.txt").read_text()
-                if not result.startswith("OK"):
-                    sys.exit(f"setup failed: {result}")
+            if name == "tavo-setup" and not (package / "Setup-Ergebnis.txt").read_text().startswith("OK"):
+                sys.exit("setup failed: " + (package / "Setup-Ergebnis.txt").read_text())
             if run > 0:
-                times.append(seconds)
-            print(f"run {run}: {name:10s} {seconds:6.2f} s{'  (warm-up)' if run == 0 else ''}", flush=True)
+                times[name].append(seconds)
+            print(f"run {run}: {name:12s} {seconds:6.2f} s{'  (warm-up)' if run == 0 else ''}", flush=True)
+    shutil.rmtree(target, ignore_errors=True)
+    rss = peak_rss_kib(setup)
     shutil.rmtree(target, ignore_errors=True)
 
-    ours_median, theirs_median = statistics.median(ours), statistics.median(theirs)
-    print(f"median {'tavo-setup --prepare-only:':26s} {ours_median:.2f} s")
-    script = "openssl dgst + cp -r" + (" + sync" if args.sync else "") + ":"
-    print(f"median {script:26s} {theirs_median:.2f} s")
-    print(f"ratio: {ours_median / theirs_median:.3f} (goal: at most 1.15)")
+    medians = {name: statistics.median(values) for name, values in times.items()}
+    for name, median in medians.items():
+        print(f"median {name:12s} {median:.2f} s")
+    print(f"ratio to the durable script (openssl dgst + cp -r + sync): {medians['tavo-setup'] / medians['script+sync']:.3f}")
+    print(f"ratio to the unsynced script (openssl dgst + cp -r):      {medians['tavo-setup'] / medians['script']:.3f}")
+    print(f"peak RSS of tavo-setup: {rss / 1024:.1f} MiB", flush=True)
+
+
+def main():
+    parser = big_package_arguments("bench")
+    parser.set_defaults(runs=5)
+    args = parser.parse_args()
+    if any(arg.startswith(("--files", "--size-mib")) for arg in sys.argv[1:]):
+        measure(args, args.files, args.size_mib)  # this package only
+        return
+    for files, size_mib in ((2000, 1024), (20000, 512)):
+        measure(args, files, size_mib)
 
 
 if __name__ == "__main__":
