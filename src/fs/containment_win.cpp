@@ -48,7 +48,7 @@ std::error_code detail::search_on_disk(const HeldFolder& folder, const HeldFolde
       }
       pending.push_back(path + (path.back() == L'\\' ? L"" : L"\\") + data.cFileName);
     } while (sys::FindNextFileW(listing.get(), &data));
-    if (strict && ::GetLastError() != ERROR_NO_MORE_FILES) return last_system_error();
+    if (strict && static_cast<DWORD>(last_system_error().value()) != ERROR_NO_MORE_FILES) return last_system_error();
   }
   return {};
 }

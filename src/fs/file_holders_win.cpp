@@ -40,7 +40,7 @@ std::error_code list_on_handle(HANDLE folder, Visit&& visit) {
   FILE_INFO_BY_HANDLE_CLASS kind = FileIdBothDirectoryRestartInfo;
   for (;;) {
     if (!sys::GetFileInformationByHandleEx(folder, kind, buffer.data(), static_cast<DWORD>(buffer.size() * sizeof(LONGLONG)))) {
-      const DWORD error = ::GetLastError();
+      const DWORD error = static_cast<DWORD>(last_system_error().value());
       return error == ERROR_NO_MORE_FILES ? std::error_code() : system_error_code(static_cast<int>(error));
     }
     kind = FileIdBothDirectoryInfo;

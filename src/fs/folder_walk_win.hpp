@@ -37,7 +37,7 @@ inline std::error_code open_listing(std::wstring& path, WIN32_FIND_DATAW& data, 
   path += L'*';
   listing.reset(sys::FindFirstFileExW(path.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr,
                                       FIND_FIRST_EX_LARGE_FETCH));
-  const DWORD error = listing ? 0 : ::GetLastError();
+  const DWORD error = listing ? 0 : static_cast<DWORD>(last_system_error().value());
   path.resize(length);
   // ERROR_FILE_NOT_FOUND: the pattern matched nothing, an empty folder (a drive root).
   return error == 0 || error == ERROR_FILE_NOT_FOUND ? std::error_code() : system_error_code(static_cast<int>(error));
@@ -68,7 +68,7 @@ void walk(std::wstring& path, Visit&& visit, Hold&& hold, FailRoot&& fail_root, 
   while (!levels.empty()) {
     Level& level = levels.back();
     if (!level.holds_entry && !sys::FindNextFileW(level.listing.get(), &data)) {
-      const DWORD error = ::GetLastError();
+      const DWORD error = static_cast<DWORD>(last_system_error().value());
       if (error != ERROR_NO_MORE_FILES) fail_below(system_error_code(static_cast<int>(error)));
       levels.pop_back();
       continue;

@@ -21,7 +21,7 @@ namespace {
 // Creates one destination folder; an existing folder is accepted.
 std::error_code make_folder(const std::wstring& path) noexcept {
   if (sys::CreateDirectoryW(path.c_str(), nullptr)) return {};
-  const DWORD error = ::GetLastError();
+  const DWORD error = static_cast<DWORD>(last_system_error().value());
   if (error == ERROR_ALREADY_EXISTS) {
     const DWORD attributes = sys::GetFileAttributesW(path.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return {};

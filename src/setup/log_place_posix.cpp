@@ -1,3 +1,5 @@
+#include "sys/calls_posix.hpp"
+
 #include <cstdlib>
 #include <ctime>
 
@@ -9,7 +11,7 @@ namespace tavo::setup {
 LocalTime local_time_now() noexcept {
   const std::time_t now = std::time(nullptr);
   std::tm parts{};
-  if (::localtime_r(&now, &parts) == nullptr) return LocalTime{1970, 1, 1, 0, 0, 0};
+  if (sys::localtime_r(&now, &parts) == nullptr) return LocalTime{1970, 1, 1, 0, 0, 0};
   return LocalTime{parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec};
 }
 

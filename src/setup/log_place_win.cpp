@@ -8,7 +8,7 @@ namespace tavo::setup {
 
 LocalTime local_time_now() noexcept {
   SYSTEMTIME now{};
-  ::GetLocalTime(&now);
+  sys::GetLocalTime(&now);
   return LocalTime{now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond};
 }
 

@@ -15,7 +15,7 @@ constexpr long long kRedrawMilliseconds = 100;
 
 long long now_milliseconds() noexcept {
   timespec now{};
-  ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);  // a few nanoseconds: show() comes every 64 KiB
+  sys::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);  // a few nanoseconds: show() comes every 64 KiB
   return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 

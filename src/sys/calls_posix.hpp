@@ -17,12 +17,17 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <ctime>
 
 #include "sys/gate.hpp"
 
 extern "C" char** environ;
 
 namespace tavo::sys {
+
+// Reads of the clock: nothing to fail, so they pass no gate and are not counted.
+inline int clock_gettime(clockid_t clock, timespec* now) noexcept { return ::clock_gettime(clock, now); }
+inline std::tm* localtime_r(const std::time_t* time, std::tm* parts) noexcept { return ::localtime_r(time, parts); }
 
 // Files and folders.
 inline int open(const char* path, int flags, mode_t mode = 0) noexcept {
@@ -107,6 +112,14 @@ inline char* getcwd(char* buffer, size_t size) noexcept { return refused("getcwd
 
 // Folder listings.
 inline DIR* fdopendir(int fd) noexcept { return refused("fdopendir") ? nullptr : ::fdopendir(fd); }
+// A refused closedir still closes the listing and its descriptor.
+inline int closedir(DIR* listing) noexcept {
+  if (!refused("closedir")) return ::closedir(listing);
+  const int planned = errno;
+  ::closedir(listing);
+  errno = planned;
+  return -1;
+}
 inline dirent* readdir(DIR* listing) noexcept { return refused("readdir") ? nullptr : ::readdir(listing); }
 inline int dirfd(DIR* listing) noexcept { return ::dirfd(listing); }  // the listing's own descriptor: no call
 

@@ -35,6 +35,9 @@ inline bool refused_paths(const char* call, const wchar_t* a, const wchar_t* b) 
 }  // namespace detail
 
 // Files and folders.
+// A read of the clock: nothing to fail, so it passes no gate and is not counted.
+inline void GetLocalTime(SYSTEMTIME* now) noexcept { ::GetLocalTime(now); }
+
 inline HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
                           DWORD disposition, DWORD flags, HANDLE template_file) noexcept {
   return detail::refused_path("CreateFileW", name)
@@ -171,6 +174,14 @@ inline HANDLE FindFirstFileExW(LPCWSTR pattern, FINDEX_INFO_LEVELS level, WIN32_
   const HANDLE found = ::FindFirstFileExW(pattern, level, data, search, filter, flags);
   if (found != INVALID_HANDLE_VALUE) documented::mark_entry(data->cFileName, data->dwFileAttributes, &data->dwReserved0);
   return found;
+}
+// A refused FindClose still closes the listing.
+inline BOOL FindClose(HANDLE listing) noexcept {
+  if (!refused("FindClose")) return ::FindClose(listing);
+  const DWORD planned = ::GetLastError();
+  ::FindClose(listing);
+  ::SetLastError(planned);
+  return FALSE;
 }
 inline BOOL FindNextFileW(HANDLE listing, WIN32_FIND_DATAW* data) noexcept {
   if (refused("FindNextFileW") || !::FindNextFileW(listing, data)) return FALSE;

@@ -31,6 +31,12 @@ class DoorCheck(unittest.TestCase):
             ("setup/v_win.cpp", "#include <windows.h>\n", "setup/v_win.cpp: includes <windows.h> outside the door"),
             ("setup/u_posix.cpp", "#include <unistd.h>\n", "setup/u_posix.cpp: includes <unistd.h> outside the door"),
             ("verify/t.cpp", "void m() { std::FILE* f = fopen(\"a\", \"r\"); }\n", "verify/t.cpp:1: calls fopen outside the door"),
+            # Calls that the door does not know yet, made or taken as ::name.
+            ("setup/s_posix.cpp", "long n() {\n  timeval t;\n  ::gettimeofday(&t, nullptr);\n  return t.tv_sec;\n}\n",
+             "setup/s_posix.cpp:3: calls gettimeofday outside the door"),
+            ("fs/r_win.cpp", "unsigned long long q() { return ::GetTickCount64(); }\n",
+             "fs/r_win.cpp:1: calls GetTickCount64 outside the door"),
+            ("common/q.hpp", "using Owner = UniqueAny<FILE*, &::fclose>;\n", "common/q.hpp:1: calls fclose outside the door"),
         ]
         for name, text, expected in cases:
             with self.subTest(name=name), tempfile.TemporaryDirectory() as root:
@@ -47,7 +53,9 @@ class DoorCheck(unittest.TestCase):
                 "// ::unlink(path) is what the door does\n"
                 "struct File { int close(); };\n"
                 "int f(File& file) { sys::unlink(\"a\"); return file.close(); }\n"
-                "const char* g() { return \"::rename(a, b)\"; }\n")
+                "const char* g() { return \"::rename(a, b)\"; }\n"
+                "void h(SHA256_CTX* c) { ::SHA256_Init(c); ::zip_error_init(nullptr); }\n"
+                "::timespec t{};\n")
         with tempfile.TemporaryDirectory() as root:
             shutil.copytree(SOURCE / "src" / "sys", pathlib.Path(root) / "sys")
             (pathlib.Path(root) / "fs").mkdir()

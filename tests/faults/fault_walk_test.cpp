@@ -40,6 +40,8 @@ const std::map<std::string, std::string> kSwallowed = {
     {"sync_file_range", "a hint to start a copy's writeback early: the tree's flush makes it durable all the same"},
     {"close", "the close of a file that was only read"},
     {"CloseHandle", "the close of a file or listing that was only read"},
+    {"closedir", "the end of a listing that was read: the listing and its descriptor are released either way"},
+    {"FindClose", "the end of a listing that was read"},
     {"stat", "the look whether a folder is already there before it is created, and the search of the target's "
              "nearest existing folder: an unreadable folder there is no way into the original software"},
     {"open", "the same search, and the best-effort flush of the target's parent after the rename"},

@@ -31,7 +31,7 @@ constexpr int kError = build_config::windows ? 5 : EIO;
 // Calls whose failure a finished run may meet without harm: the close of a file only read, and the removal of
 // the tool's own temporary file after a failure (a leftover "<manifest>.tmp-<pid>" is then allowed, as after a
 // fault that lasts, which fails the removal too).
-const std::set<std::string> kHarmless = {"close", "CloseHandle", "posix_fadvise" /* a hint */,
+const std::set<std::string> kHarmless = {"close", "CloseHandle", "closedir", "FindClose", "posix_fadvise" /* a hint */,
                                          "MoveFileExW" /* access denied at the rename into place is waited out */};
 const std::set<std::string> kRemovals = {"unlink", "unlinkat", "DeleteFileW"};
 
