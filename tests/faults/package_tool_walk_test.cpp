@@ -43,6 +43,10 @@ const std::map<Place, std::string> kToleratedPosix = {
     {{"close", "held_folder_posix.cpp close"}, "the close of a held folder's descriptor: a folder has no data to lose"},
 };
 const std::map<Place, std::string> kToleratedWindows = {
+    {{"CloseHandle", "input_file_win.cpp close"}, "the close of a file that was only read"},
+    {{"CloseHandle", "held_folder_win.cpp close"}, "the close of a held folder's handle: a folder has no data to lose"},
+    {{"MoveFileExW", "temporary_file_win.cpp move_into_place"},
+     "access denied at the rename of the new manifest into place is waited out"},
 };
 const std::map<Place, std::string>& kTolerated = build_config::windows ? kToleratedWindows : kToleratedPosix;
 // The removals of the tool's own temporary file after a failure: a leftover "<manifest>.tmp-<pid>" or archive
