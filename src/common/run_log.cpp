@@ -80,8 +80,18 @@ std::string seconds_text(std::chrono::steady_clock::duration duration) {
   return text;
 }
 
+namespace {
+const Step* innermost_step = nullptr;
+}  // namespace
+
+const char* current_step() noexcept { return innermost_step != nullptr ? innermost_step->name_.c_str() : ""; }
+
 Step::Step(std::string name) noexcept
-    : name_(std::move(name)), start_(std::chrono::steady_clock::now()), exceptions_(std::uncaught_exceptions()) {
+    : name_(std::move(name)),
+      start_(std::chrono::steady_clock::now()),
+      exceptions_(std::uncaught_exceptions()),
+      outer_(innermost_step) {
+  innermost_step = this;
   if (!active()) return;
   try {
     note(name_ + ": started");
@@ -91,6 +101,7 @@ Step::Step(std::string name) noexcept
 }
 
 Step::~Step() {
+  innermost_step = outer_;
   if (!active()) return;
   try {
     const bool failed = std::uncaught_exceptions() > exceptions_;

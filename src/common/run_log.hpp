@@ -49,7 +49,8 @@ class Recording {
 };
 
 // A step of the run, noted at its start and at its end with its duration: "<name>: done (0.123 s)", or
-// "<name>: failed (0.123 s)" when the step is left by an exception.
+// "<name>: failed (0.123 s)" when the step is left by an exception. Steps nest; the run makes them from one
+// thread.
 class Step {
  public:
   explicit Step(std::string name) noexcept;
@@ -61,7 +62,13 @@ class Step {
   std::string name_;
   std::chrono::steady_clock::time_point start_;
   int exceptions_;
+  const Step* outer_;
+  friend const char* current_step() noexcept;
 };
+
+// The name of the innermost step under way, "" outside every step: the test build's door keeps it with each
+// call, so that a test knows in which step a call came.
+[[nodiscard]] const char* current_step() noexcept;
 
 // Seconds with three decimals: "1.234".
 [[nodiscard]] std::string seconds_text(std::chrono::steady_clock::duration duration);

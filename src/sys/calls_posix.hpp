@@ -1,7 +1,8 @@
 #pragma once
 // The door: every POSIX call of the program, one inline function each with the call's own name and
 // parameters. In the shipped program each is the call itself; in the test build each passes the gate first,
-// which may fail it (errno then holds the planned code) or run a test's hook just before it.
+// which may fail it (errno then holds the planned code) or run a test's hook just before it. Each takes, last,
+// where it was called from (Site, filled in at the caller; nothing in the shipped program), for the gate to keep.
 // Nothing outside src/sys includes the system's headers or makes these calls directly.
 
 #include <dirent.h>
@@ -30,106 +31,121 @@ inline int clock_gettime(clockid_t clock, timespec* now) noexcept { return ::clo
 inline std::tm* localtime_r(const std::time_t* time, std::tm* parts) noexcept { return ::localtime_r(time, parts); }
 
 // Files and folders.
-inline int open(const char* path, int flags, mode_t mode = 0) noexcept {
-  return refused("open") ? -1 : ::open(path, flags, mode);
+inline int open(const char* path, int flags, mode_t mode = 0, Site site = Site::here()) noexcept {
+  return refused("open", site) ? -1 : ::open(path, flags, mode);
 }
-inline int openat(int dir, const char* path, int flags, mode_t mode = 0) noexcept {
-  return refused("openat") ? -1 : ::openat(dir, path, flags, mode);
+inline int openat(int dir, const char* path, int flags, mode_t mode = 0, Site site = Site::here()) noexcept {
+  return refused("openat", site) ? -1 : ::openat(dir, path, flags, mode);
 }
 // A refused close still closes, as Linux does when close reports an error.
-inline int close(int fd) noexcept {
-  if (!refused("close")) return ::close(fd);
+inline int close(int fd, Site site = Site::here()) noexcept {
+  if (!refused("close", site)) return ::close(fd);
   const int planned = errno;
   ::close(fd);
   errno = planned;
   return -1;
 }
-inline ssize_t read(int fd, void* buffer, size_t size) noexcept {
-  return refused("read") ? -1 : ::read(fd, buffer, size);
+inline ssize_t read(int fd, void* buffer, size_t size, Site site = Site::here()) noexcept {
+  return refused("read", site) ? -1 : ::read(fd, buffer, size);
 }
-inline ssize_t write(int fd, const void* buffer, size_t size) noexcept {
-  return refused("write") ? -1 : ::write(fd, buffer, size);
+inline ssize_t write(int fd, const void* buffer, size_t size, Site site = Site::here()) noexcept {
+  return refused("write", site) ? -1 : ::write(fd, buffer, size);
 }
-inline ssize_t pwrite(int fd, const void* buffer, size_t size, off_t offset) noexcept {
-  return refused("pwrite") ? -1 : ::pwrite(fd, buffer, size, offset);
+inline ssize_t pwrite(int fd, const void* buffer, size_t size, off_t offset, Site site = Site::here()) noexcept {
+  return refused("pwrite", site) ? -1 : ::pwrite(fd, buffer, size, offset);
 }
-inline off_t lseek(int fd, off_t offset, int whence) noexcept {
-  return refused("lseek") ? -1 : ::lseek(fd, offset, whence);
+inline off_t lseek(int fd, off_t offset, int whence, Site site = Site::here()) noexcept {
+  return refused("lseek", site) ? -1 : ::lseek(fd, offset, whence);
 }
-inline int ftruncate(int fd, off_t length) noexcept { return refused("ftruncate") ? -1 : ::ftruncate(fd, length); }
-inline int fsync(int fd) noexcept { return refused("fsync") ? -1 : ::fsync(fd); }
-inline int syncfs(int fd) noexcept { return refused("syncfs") ? -1 : ::syncfs(fd); }
-inline int fchmod(int fd, mode_t mode) noexcept { return refused("fchmod") ? -1 : ::fchmod(fd, mode); }
-inline int posix_fadvise(int fd, off_t offset, off_t length, int advice) noexcept {
-  return refused("posix_fadvise") ? errno : ::posix_fadvise(fd, offset, length, advice);
+inline int ftruncate(int fd, off_t length, Site site = Site::here()) noexcept {
+  return refused("ftruncate", site) ? -1 : ::ftruncate(fd, length);
 }
-inline int sync_file_range(int fd, off64_t offset, off64_t count, unsigned flags) noexcept {
-  return refused("sync_file_range") ? -1 : ::sync_file_range(fd, offset, count, flags);
+inline int fsync(int fd, Site site = Site::here()) noexcept { return refused("fsync", site) ? -1 : ::fsync(fd); }
+inline int syncfs(int fd, Site site = Site::here()) noexcept { return refused("syncfs", site) ? -1 : ::syncfs(fd); }
+inline int fchmod(int fd, mode_t mode,
+                  Site site = Site::here()) noexcept { return refused("fchmod", site) ? -1 : ::fchmod(fd, mode); }
+inline int posix_fadvise(int fd, off_t offset, off_t length, int advice, Site site = Site::here()) noexcept {
+  return refused("posix_fadvise", site) ? errno : ::posix_fadvise(fd, offset, length, advice);
 }
-inline ssize_t sendfile(int out, int in, off_t* offset, size_t count) noexcept {
-  return refused("sendfile") ? -1 : ::sendfile(out, in, offset, count);
+inline int sync_file_range(int fd, off64_t offset, off64_t count, unsigned flags, Site site = Site::here()) noexcept {
+  return refused("sync_file_range", site) ? -1 : ::sync_file_range(fd, offset, count, flags);
+}
+inline ssize_t sendfile(int out, int in, off_t* offset, size_t count, Site site = Site::here()) noexcept {
+  return refused("sendfile", site) ? -1 : ::sendfile(out, in, offset, count);
 }
 inline ssize_t copy_file_range(int in, off64_t* in_offset, int out, off64_t* out_offset, size_t length,
-                               unsigned flags) noexcept {
-  return refused("copy_file_range") ? -1 : ::copy_file_range(in, in_offset, out, out_offset, length, flags);
+                               unsigned flags, Site site = Site::here()) noexcept {
+  return refused("copy_file_range", site) ? -1 : ::copy_file_range(in, in_offset, out, out_offset, length, flags);
 }
-inline int fstat(int fd, struct stat* status) noexcept { return refused("fstat") ? -1 : ::fstat(fd, status); }
-inline int fstatvfs(int fd, struct statvfs* status) noexcept {
-  return refused("fstatvfs") ? -1 : ::fstatvfs(fd, status);
+inline int fstat(int fd, struct stat* status,
+                 Site site = Site::here()) noexcept { return refused("fstat", site) ? -1 : ::fstat(fd, status); }
+inline int fstatvfs(int fd, struct statvfs* status, Site site = Site::here()) noexcept {
+  return refused("fstatvfs", site) ? -1 : ::fstatvfs(fd, status);
 }
-inline int fstatat(int dir, const char* path, struct stat* status, int flags) noexcept {
-  return refused("fstatat") ? -1 : ::fstatat(dir, path, status, flags);
+inline int fstatat(int dir, const char* path, struct stat* status, int flags, Site site = Site::here()) noexcept {
+  return refused("fstatat", site) ? -1 : ::fstatat(dir, path, status, flags);
 }
-inline int stat(const char* path, struct stat* status) noexcept {
-  return refused("stat") ? -1 : ::stat(path, status);
+inline int stat(const char* path, struct stat* status, Site site = Site::here()) noexcept {
+  return refused("stat", site) ? -1 : ::stat(path, status);
 }
-inline int lstat(const char* path, struct stat* status) noexcept {
-  return refused("lstat") ? -1 : ::lstat(path, status);
+inline int lstat(const char* path, struct stat* status, Site site = Site::here()) noexcept {
+  return refused("lstat", site) ? -1 : ::lstat(path, status);
 }
-inline int access(const char* path, int mode) noexcept { return refused("access") ? -1 : ::access(path, mode); }
-inline int mkdir(const char* path, mode_t mode) noexcept { return refused("mkdir") ? -1 : ::mkdir(path, mode); }
-inline int mkdirat(int dir, const char* path, mode_t mode) noexcept {
-  return refused("mkdirat") ? -1 : ::mkdirat(dir, path, mode);
+inline int access(const char* path, int mode,
+                  Site site = Site::here()) noexcept { return refused("access", site) ? -1 : ::access(path, mode); }
+inline int mkdir(const char* path, mode_t mode,
+                 Site site = Site::here()) noexcept { return refused("mkdir", site) ? -1 : ::mkdir(path, mode); }
+inline int mkdirat(int dir, const char* path, mode_t mode, Site site = Site::here()) noexcept {
+  return refused("mkdirat", site) ? -1 : ::mkdirat(dir, path, mode);
 }
-inline int rename(const char* from, const char* to) noexcept {
-  return refused("rename") ? -1 : ::rename(from, to);
+inline int rename(const char* from, const char* to, Site site = Site::here()) noexcept {
+  return refused("rename", site) ? -1 : ::rename(from, to);
 }
-inline int renameat(int from_dir, const char* from, int to_dir, const char* to) noexcept {
-  return refused("renameat") ? -1 : ::renameat(from_dir, from, to_dir, to);
+inline int renameat(int from_dir, const char* from, int to_dir, const char* to, Site site = Site::here()) noexcept {
+  return refused("renameat", site) ? -1 : ::renameat(from_dir, from, to_dir, to);
 }
-inline int renameat2(int from_dir, const char* from, int to_dir, const char* to, unsigned flags) noexcept {
+inline int renameat2(int from_dir, const char* from, int to_dir, const char* to, unsigned flags,
+                     Site site = Site::here()) noexcept {
   note_flags("renameat2", flags);
-  return refused("renameat2") ? -1 : ::renameat2(from_dir, from, to_dir, to, flags);
+  return refused("renameat2", site) ? -1 : ::renameat2(from_dir, from, to_dir, to, flags);
 }
-inline int unlink(const char* path) noexcept { return refused("unlink") ? -1 : ::unlink(path); }
-inline int unlinkat(int dir, const char* path, int flags) noexcept {
-  return refused("unlinkat") ? -1 : ::unlinkat(dir, path, flags);
+inline int unlink(const char* path,
+                  Site site = Site::here()) noexcept { return refused("unlink", site) ? -1 : ::unlink(path); }
+inline int unlinkat(int dir, const char* path, int flags, Site site = Site::here()) noexcept {
+  return refused("unlinkat", site) ? -1 : ::unlinkat(dir, path, flags);
 }
-inline ssize_t readlink(const char* path, char* buffer, size_t size) noexcept {
-  return refused("readlink") ? -1 : ::readlink(path, buffer, size);
+inline ssize_t readlink(const char* path, char* buffer, size_t size, Site site = Site::here()) noexcept {
+  return refused("readlink", site) ? -1 : ::readlink(path, buffer, size);
 }
-inline char* getcwd(char* buffer, size_t size) noexcept { return refused("getcwd") ? nullptr : ::getcwd(buffer, size); }
+inline char* getcwd(char* buffer, size_t size, Site site = Site::here()) noexcept {
+  return refused("getcwd", site) ? nullptr : ::getcwd(buffer, size);
+}
 
 // Folder listings.
-inline DIR* fdopendir(int fd) noexcept { return refused("fdopendir") ? nullptr : ::fdopendir(fd); }
+inline DIR* fdopendir(int fd, Site site = Site::here()) noexcept {
+  return refused("fdopendir", site) ? nullptr : ::fdopendir(fd);
+}
 // A refused closedir still closes the listing and its descriptor.
-inline int closedir(DIR* listing) noexcept {
-  if (!refused("closedir")) return ::closedir(listing);
+inline int closedir(DIR* listing, Site site = Site::here()) noexcept {
+  if (!refused("closedir", site)) return ::closedir(listing);
   const int planned = errno;
   ::closedir(listing);
   errno = planned;
   return -1;
 }
-inline dirent* readdir(DIR* listing) noexcept { return refused("readdir") ? nullptr : ::readdir(listing); }
+inline dirent* readdir(DIR* listing, Site site = Site::here()) noexcept {
+  return refused("readdir", site) ? nullptr : ::readdir(listing);
+}
 inline int dirfd(DIR* listing) noexcept { return ::dirfd(listing); }  // the listing's own descriptor: no call
 
 // Processes.
 inline int posix_spawn(pid_t* pid, const char* path, const posix_spawn_file_actions_t* actions,
-                       const posix_spawnattr_t* attributes, char* const argv[], char* const envp[]) noexcept {
-  return refused("posix_spawn") ? errno : ::posix_spawn(pid, path, actions, attributes, argv, envp);
+                       const posix_spawnattr_t* attributes, char* const argv[], char* const envp[],
+                       Site site = Site::here()) noexcept {
+  return refused("posix_spawn", site) ? errno : ::posix_spawn(pid, path, actions, attributes, argv, envp);
 }
-inline pid_t waitpid(pid_t pid, int* status, int options) noexcept {
-  return refused("waitpid") ? -1 : ::waitpid(pid, status, options);
+inline pid_t waitpid(pid_t pid, int* status, int options, Site site = Site::here()) noexcept {
+  return refused("waitpid", site) ? -1 : ::waitpid(pid, status, options);
 }
 
 // The process itself and its terminal: not failed by the switch, they touch neither files nor other processes.

@@ -2,7 +2,8 @@
 // The door: every Win32 call of the program that touches files, folders or other processes, one inline
 // function each with the call's own name and parameters. In the shipped program each is the call itself; in
 // the test build each passes the gate first, which may fail it (GetLastError then holds the planned code) or
-// run a test's hook just before it, and plays the "Windows as documented" rules that a test switched on.
+// run a test's hook just before it, and plays the "Windows as documented" rules that a test switched on. Each
+// takes, last, where it was called from (Site, filled in at the caller; nothing in the shipped program).
 // Nothing outside src/sys makes these calls directly.
 
 #include <windows.h>
@@ -18,8 +19,9 @@
 namespace tavo::sys {
 
 namespace detail {
-inline bool refused_path(const char* call, const wchar_t* path, std::size_t limit = MAX_PATH) noexcept {
-  return refused(call) || documented::refuses_path(path, limit);
+inline bool refused_path(const char* call, const Site& site,
+                         const wchar_t* path, std::size_t limit = MAX_PATH) noexcept {
+  return refused(call, site) || documented::refuses_path(path, limit);
 }
 // What an elevated launch was given as the owner of its consent prompt, in words a test compares.
 inline const char* owner_kind(HWND owner) noexcept {
@@ -29,38 +31,42 @@ inline const char* owner_kind(HWND owner) noexcept {
   if (process != ::GetCurrentProcessId()) return "owner=window of another process";
   return ::IsWindowVisible(owner) ? "owner=visible window of this process" : "owner=hidden window of this process";
 }
-inline bool refused_paths(const char* call, const wchar_t* a, const wchar_t* b) noexcept {
-  return refused(call) || documented::refuses_path(a) || documented::refuses_path(b);
+inline bool refused_paths(const char* call, const Site& site, const wchar_t* a, const wchar_t* b) noexcept {
+  return refused(call, site) || documented::refuses_path(a) || documented::refuses_path(b);
 }
 }  // namespace detail
 
-// Files and folders.
 // A read of the clock: nothing to fail, so it passes no gate and is not counted.
 inline void GetLocalTime(SYSTEMTIME* now) noexcept { ::GetLocalTime(now); }
 
+// Files and folders.
 inline HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
-                          DWORD disposition, DWORD flags, HANDLE template_file) noexcept {
-  return detail::refused_path("CreateFileW", name)
+                          DWORD disposition, DWORD flags, HANDLE template_file, Site site = Site::here()) noexcept {
+  return detail::refused_path("CreateFileW", site, name)
              ? INVALID_HANDLE_VALUE
              : ::CreateFileW(name, access, share, security, disposition, flags, template_file);
 }
 // A refused close still closes: the handle is not to be used again either way.
-inline BOOL CloseHandle(HANDLE handle) noexcept {
-  if (!refused("CloseHandle")) return ::CloseHandle(handle);
+inline BOOL CloseHandle(HANDLE handle, Site site = Site::here()) noexcept {
+  if (!refused("CloseHandle", site)) return ::CloseHandle(handle);
   const DWORD planned = ::GetLastError();
   ::CloseHandle(handle);
   ::SetLastError(planned);
   return FALSE;
 }
-inline BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD size, LPDWORD read, LPOVERLAPPED overlapped) noexcept {
-  return refused("ReadFile") ? FALSE : ::ReadFile(file, buffer, size, read, overlapped);
+inline BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD size, LPDWORD read, LPOVERLAPPED overlapped,
+                     Site site = Site::here()) noexcept {
+  return refused("ReadFile", site) ? FALSE : ::ReadFile(file, buffer, size, read, overlapped);
 }
-inline BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD size, LPDWORD written, LPOVERLAPPED overlapped) noexcept {
-  return refused("WriteFile") ? FALSE : ::WriteFile(file, buffer, size, written, overlapped);
+inline BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD size, LPDWORD written, LPOVERLAPPED overlapped,
+                      Site site = Site::here()) noexcept {
+  return refused("WriteFile", site) ? FALSE : ::WriteFile(file, buffer, size, written, overlapped);
 }
-inline BOOL SetEndOfFile(HANDLE file) noexcept { return refused("SetEndOfFile") ? FALSE : ::SetEndOfFile(file); }
-inline BOOL FlushFileBuffers(HANDLE file) noexcept {
-  return refused("FlushFileBuffers") ? FALSE : ::FlushFileBuffers(file);
+inline BOOL SetEndOfFile(HANDLE file, Site site = Site::here()) noexcept {
+  return refused("SetEndOfFile", site) ? FALSE : ::SetEndOfFile(file);
+}
+inline BOOL FlushFileBuffers(HANDLE file, Site site = Site::here()) noexcept {
+  return refused("FlushFileBuffers", site) ? FALSE : ::FlushFileBuffers(file);
 }
 // A file's data flush without the storage's cache flush (FLUSH_FLAGS_NO_SYNC). An ntdll routine, resolved once;
 // where it is missing the call fails with ERROR_PROC_NOT_FOUND and the caller flushes with FlushFileBuffers.
@@ -76,9 +82,9 @@ Routine ntdll_routine(const char* name) noexcept {
 }
 }  // namespace detail
 inline NTSTATUS NtFlushBuffersFileEx(HANDLE file, ULONG flags, PVOID parameters, ULONG parameters_size,
-                                     PIO_STATUS_BLOCK status) noexcept {
+                                     PIO_STATUS_BLOCK status, Site site = Site::here()) noexcept {
   constexpr NTSTATUS kUnsuccessful = static_cast<NTSTATUS>(0xC0000001L);
-  if (refused("NtFlushBuffersFileEx")) return kUnsuccessful;  // GetLastError holds the planned code
+  if (refused("NtFlushBuffersFileEx", site)) return kUnsuccessful;  // GetLastError holds the planned code
   static const auto routine = detail::ntdll_routine<detail::NtFlushBuffersFileExRoutine>("NtFlushBuffersFileEx");
   static const auto to_win32 = detail::ntdll_routine<detail::RtlNtStatusToDosErrorRoutine>("RtlNtStatusToDosError");
   NTSTATUS played = 0;
@@ -91,18 +97,20 @@ inline NTSTATUS NtFlushBuffersFileEx(HANDLE file, ULONG flags, PVOID parameters,
   if (result < 0) ::SetLastError(to_win32 != nullptr ? to_win32(result) : ERROR_GEN_FAILURE);
   return result;
 }
-inline DWORD GetFileType(HANDLE file) noexcept {
-  if (refused("GetFileType")) return FILE_TYPE_UNKNOWN;
+inline DWORD GetFileType(HANDLE file, Site site = Site::here()) noexcept {
+  if (refused("GetFileType", site)) return FILE_TYPE_UNKNOWN;
   return ::GetFileType(file);
 }
-inline BOOL GetFileInformationByHandle(HANDLE file, LPBY_HANDLE_FILE_INFORMATION info) noexcept {
-  if (refused("GetFileInformationByHandle") || !::GetFileInformationByHandle(file, info)) return FALSE;
+inline BOOL GetFileInformationByHandle(HANDLE file, LPBY_HANDLE_FILE_INFORMATION info,
+                                       Site site = Site::here()) noexcept {
+  if (refused("GetFileInformationByHandle", site) || !::GetFileInformationByHandle(file, info)) return FALSE;
   documented::mark_handle(file, info->dwFileAttributes, nullptr);
   return TRUE;
 }
 inline BOOL GetFileInformationByHandleEx(HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, LPVOID info,
-                                         DWORD size) noexcept {
-  if (refused("GetFileInformationByHandleEx") || !::GetFileInformationByHandleEx(file, kind, info, size)) return FALSE;
+                                         DWORD size, Site site = Site::here()) noexcept {
+  if (refused("GetFileInformationByHandleEx", site) ||
+      !::GetFileInformationByHandleEx(file, kind, info, size)) return FALSE;
   if (kind == FileAttributeTagInfo) {
     auto* tag_info = static_cast<FILE_ATTRIBUTE_TAG_INFO*>(info);
     documented::mark_handle(file, tag_info->FileAttributes, &tag_info->ReparseTag);
@@ -111,80 +119,88 @@ inline BOOL GetFileInformationByHandleEx(HANDLE file, FILE_INFO_BY_HANDLE_CLASS 
   }
   return TRUE;
 }
-inline DWORD GetFinalPathNameByHandleW(HANDLE file, LPWSTR buffer, DWORD size, DWORD flags) noexcept {
-  return refused("GetFinalPathNameByHandleW") ? 0 : ::GetFinalPathNameByHandleW(file, buffer, size, flags);
+inline DWORD GetFinalPathNameByHandleW(HANDLE file, LPWSTR buffer, DWORD size, DWORD flags,
+                                       Site site = Site::here()) noexcept {
+  return refused("GetFinalPathNameByHandleW", site) ? 0 : ::GetFinalPathNameByHandleW(file, buffer, size, flags);
 }
 inline BOOL GetDiskFreeSpaceExW(LPCWSTR folder, PULARGE_INTEGER available, PULARGE_INTEGER total,
-                                PULARGE_INTEGER free) noexcept {
-  if (detail::refused_path("GetDiskFreeSpaceExW", folder) || !::GetDiskFreeSpaceExW(folder, available, total, free)) {
+                                PULARGE_INTEGER free, Site site = Site::here()) noexcept {
+  if (detail::refused_path("GetDiskFreeSpaceExW", site, folder) ||
+      !::GetDiskFreeSpaceExW(folder, available, total, free)) {
     return FALSE;
   }
   if (available != nullptr) documented::play_free_space(available->QuadPart);
   return TRUE;
 }
-inline DWORD GetFileAttributesW(LPCWSTR name) noexcept {
-  if (detail::refused_path("GetFileAttributesW", name)) return INVALID_FILE_ATTRIBUTES;
+inline DWORD GetFileAttributesW(LPCWSTR name, Site site = Site::here()) noexcept {
+  if (detail::refused_path("GetFileAttributesW", site, name)) return INVALID_FILE_ATTRIBUTES;
   DWORD attributes = ::GetFileAttributesW(name);
   if (attributes != INVALID_FILE_ATTRIBUTES) documented::mark_entry(name, attributes, nullptr);
   return attributes;
 }
-inline BOOL GetFileAttributesExW(LPCWSTR name, GET_FILEEX_INFO_LEVELS level, LPVOID info) noexcept {
-  if (detail::refused_path("GetFileAttributesExW", name) || !::GetFileAttributesExW(name, level, info)) return FALSE;
+inline BOOL GetFileAttributesExW(LPCWSTR name, GET_FILEEX_INFO_LEVELS level, LPVOID info,
+                                 Site site = Site::here()) noexcept {
+  if (detail::refused_path("GetFileAttributesExW", site, name) ||
+      !::GetFileAttributesExW(name, level, info)) return FALSE;
   documented::mark_entry(name, static_cast<WIN32_FILE_ATTRIBUTE_DATA*>(info)->dwFileAttributes, nullptr);
   return TRUE;
 }
-inline BOOL SetFileAttributesW(LPCWSTR name, DWORD attributes) noexcept {
-  return detail::refused_path("SetFileAttributesW", name) ? FALSE : ::SetFileAttributesW(name, attributes);
+inline BOOL SetFileAttributesW(LPCWSTR name, DWORD attributes, Site site = Site::here()) noexcept {
+  return detail::refused_path("SetFileAttributesW", site, name) ? FALSE : ::SetFileAttributesW(name, attributes);
 }
-inline BOOL CreateDirectoryW(LPCWSTR name, LPSECURITY_ATTRIBUTES security) noexcept {
-  return detail::refused_path("CreateDirectoryW", name, documented::kCreateDirectoryLimit)
+inline BOOL CreateDirectoryW(LPCWSTR name, LPSECURITY_ATTRIBUTES security, Site site = Site::here()) noexcept {
+  return detail::refused_path("CreateDirectoryW", site, name, documented::kCreateDirectoryLimit)
              ? FALSE
              : ::CreateDirectoryW(name, security);
 }
-inline BOOL MoveFileExW(LPCWSTR from, LPCWSTR to, DWORD flags) noexcept {
+inline BOOL MoveFileExW(LPCWSTR from, LPCWSTR to, DWORD flags, Site site = Site::here()) noexcept {
   note_flags("MoveFileExW", flags);
-  if (detail::refused_paths("MoveFileExW", from, to) || documented::holds_rename(from)) return FALSE;
+  if (detail::refused_paths("MoveFileExW", site, from, to) || documented::holds_rename(from)) return FALSE;
   return ::MoveFileExW(from, to, flags);
 }
 // The final rename goes through the held folder's own handle (FileRenameInfo); a scanner holding a file inside
 // refuses it as it refuses MoveFileExW.
-inline BOOL SetFileInformationByHandle(HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, LPVOID info, DWORD size) noexcept {
+inline BOOL SetFileInformationByHandle(HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, LPVOID info, DWORD size,
+                                       Site site = Site::here()) noexcept {
   if (kind == FileRenameInfo) note_flags("SetFileInformationByHandle", static_cast<FILE_RENAME_INFO*>(info)->ReplaceIfExists);
-  if (refused("SetFileInformationByHandle") || (kind == FileRenameInfo && documented::holds_rename_of(file))) return FALSE;
+  if (refused("SetFileInformationByHandle", site) ||
+      (kind == FileRenameInfo && documented::holds_rename_of(file))) return FALSE;
   return ::SetFileInformationByHandle(file, kind, info, size);
 }
 inline BOOL CopyFileExW(LPCWSTR from, LPCWSTR to, LPPROGRESS_ROUTINE progress, LPVOID data, LPBOOL cancel,
-                        DWORD flags) noexcept {
-  return detail::refused_paths("CopyFileExW", from, to) ? FALSE
+                        DWORD flags, Site site = Site::here()) noexcept {
+  return detail::refused_paths("CopyFileExW", site, from, to) ? FALSE
                                                         : ::CopyFileExW(from, to, progress, data, cancel, flags);
 }
-inline BOOL DeleteFileW(LPCWSTR name) noexcept {
-  return detail::refused_path("DeleteFileW", name) ? FALSE : ::DeleteFileW(name);
+inline BOOL DeleteFileW(LPCWSTR name, Site site = Site::here()) noexcept {
+  return detail::refused_path("DeleteFileW", site, name) ? FALSE : ::DeleteFileW(name);
 }
-inline BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR file) noexcept {
-  return detail::refused_path("WritePrivateProfileStringW", file)
+inline BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR file,
+                                       Site site = Site::here()) noexcept {
+  return detail::refused_path("WritePrivateProfileStringW", site, file)
              ? FALSE
              : ::WritePrivateProfileStringW(section, key, value, file);
 }
 
 // Folder listings: entries that a test made reparse points show the bit and their tag (dwReserved0).
 inline HANDLE FindFirstFileExW(LPCWSTR pattern, FINDEX_INFO_LEVELS level, WIN32_FIND_DATAW* data,
-                               FINDEX_SEARCH_OPS search, LPVOID filter, DWORD flags) noexcept {
-  if (detail::refused_path("FindFirstFileExW", pattern)) return INVALID_HANDLE_VALUE;
+                               FINDEX_SEARCH_OPS search, LPVOID filter, DWORD flags,
+                               Site site = Site::here()) noexcept {
+  if (detail::refused_path("FindFirstFileExW", site, pattern)) return INVALID_HANDLE_VALUE;
   const HANDLE found = ::FindFirstFileExW(pattern, level, data, search, filter, flags);
   if (found != INVALID_HANDLE_VALUE) documented::mark_entry(data->cFileName, data->dwFileAttributes, &data->dwReserved0);
   return found;
 }
 // A refused FindClose still closes the listing.
-inline BOOL FindClose(HANDLE listing) noexcept {
-  if (!refused("FindClose")) return ::FindClose(listing);
+inline BOOL FindClose(HANDLE listing, Site site = Site::here()) noexcept {
+  if (!refused("FindClose", site)) return ::FindClose(listing);
   const DWORD planned = ::GetLastError();
   ::FindClose(listing);
   ::SetLastError(planned);
   return FALSE;
 }
-inline BOOL FindNextFileW(HANDLE listing, WIN32_FIND_DATAW* data) noexcept {
-  if (refused("FindNextFileW") || !::FindNextFileW(listing, data)) return FALSE;
+inline BOOL FindNextFileW(HANDLE listing, WIN32_FIND_DATAW* data, Site site = Site::here()) noexcept {
+  if (refused("FindNextFileW", site) || !::FindNextFileW(listing, data)) return FALSE;
   documented::mark_entry(data->cFileName, data->dwFileAttributes, &data->dwReserved0);
   return TRUE;
 }
@@ -192,42 +208,44 @@ inline BOOL FindNextFileW(HANDLE listing, WIN32_FIND_DATAW* data) noexcept {
 // The Restart Manager (rstrtmgr.dll): which programs hold files open. Its functions return their error instead
 // of setting the last error; a refusal returns the planned code. RmGetList plays the holder of a held rename
 // when a test chose one.
-inline DWORD RmStartSession(DWORD* session, DWORD flags, WCHAR* key) noexcept {
-  return refused("RmStartSession") ? ::GetLastError() : ::RmStartSession(session, flags, key);
+inline DWORD RmStartSession(DWORD* session, DWORD flags, WCHAR* key, Site site = Site::here()) noexcept {
+  return refused("RmStartSession", site) ? ::GetLastError() : ::RmStartSession(session, flags, key);
 }
 inline DWORD RmRegisterResources(DWORD session, UINT file_count, LPCWSTR* files, UINT application_count,
-                                 RM_UNIQUE_PROCESS* applications, UINT service_count, LPCWSTR* services) noexcept {
-  return refused("RmRegisterResources") ? ::GetLastError()
+                                 RM_UNIQUE_PROCESS* applications, UINT service_count, LPCWSTR* services,
+                                 Site site = Site::here()) noexcept {
+  return refused("RmRegisterResources", site) ? ::GetLastError()
                                         : ::RmRegisterResources(session, file_count, files, application_count,
                                                                 applications, service_count, services);
 }
 inline DWORD RmGetList(DWORD session, UINT* needed, UINT* count, RM_PROCESS_INFO* applications,
-                       LPDWORD reboot_reasons) noexcept {
-  if (refused("RmGetList")) return ::GetLastError();
+                       LPDWORD reboot_reasons, Site site = Site::here()) noexcept {
+  if (refused("RmGetList", site)) return ::GetLastError();
   DWORD played = ERROR_SUCCESS;
   if (documented::plays_holder(needed, count, applications, reboot_reasons, played)) return played;
   return ::RmGetList(session, needed, count, applications, reboot_reasons);
 }
-inline DWORD RmEndSession(DWORD session) noexcept {
-  return refused("RmEndSession") ? ::GetLastError() : ::RmEndSession(session);
+inline DWORD RmEndSession(DWORD session, Site site = Site::here()) noexcept {
+  return refused("RmEndSession", site) ? ::GetLastError() : ::RmEndSession(session);
 }
 
 // Processes.
 inline BOOL CreateProcessW(LPCWSTR application, LPWSTR command_line, LPSECURITY_ATTRIBUTES process_security,
                            LPSECURITY_ATTRIBUTES thread_security, BOOL inherit, DWORD flags, LPVOID environment,
-                           LPCWSTR directory, LPSTARTUPINFOW startup, LPPROCESS_INFORMATION info) noexcept {
-  return detail::refused_path("CreateProcessW", application)
+                           LPCWSTR directory, LPSTARTUPINFOW startup, LPPROCESS_INFORMATION info,
+                           Site site = Site::here()) noexcept {
+  return detail::refused_path("CreateProcessW", site, application)
              ? FALSE
              : ::CreateProcessW(application, command_line, process_security, thread_security, inherit, flags,
                                 environment, directory, startup, info);
 }
-inline BOOL ShellExecuteExW(SHELLEXECUTEINFOW* info) noexcept {
+inline BOOL ShellExecuteExW(SHELLEXECUTEINFOW* info, Site site = Site::here()) noexcept {
   if (notes_wanted()) note(detail::owner_kind(info->hwnd));
   note_flags("ShellExecuteExW", info->fMask);
-  return detail::refused_path("ShellExecuteExW", info->lpFile) ? FALSE : ::ShellExecuteExW(info);
+  return detail::refused_path("ShellExecuteExW", site, info->lpFile) ? FALSE : ::ShellExecuteExW(info);
 }
-inline DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) noexcept {
-  return refused("WaitForSingleObject") ? WAIT_FAILED : ::WaitForSingleObject(handle, milliseconds);
+inline DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds, Site site = Site::here()) noexcept {
+  return refused("WaitForSingleObject", site) ? WAIT_FAILED : ::WaitForSingleObject(handle, milliseconds);
 }
 // Waits without a time limit until `object` is signalled, serving the calling thread's messages meanwhile
 // (MsgWaitForMultipleObjectsEx; this_process_win.cpp), as the final rename's pauses do: a thread that has windows,
@@ -235,8 +253,8 @@ inline DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) noexcept {
 // program that sends to all windows hangs with it. WAIT_OBJECT_0, or WAIT_FAILED with the last error set. The
 // gate counts one call "MsgWaitForMultipleObjectsEx" per wait, however many messages come meanwhile.
 DWORD wait_serving_messages(HANDLE object) noexcept;
-inline BOOL GetExitCodeProcess(HANDLE process, LPDWORD code) noexcept {
-  return refused("GetExitCodeProcess") ? FALSE : ::GetExitCodeProcess(process, code);
+inline BOOL GetExitCodeProcess(HANDLE process, LPDWORD code, Site site = Site::here()) noexcept {
+  return refused("GetExitCodeProcess", site) ? FALSE : ::GetExitCodeProcess(process, code);
 }
 
 // Names of the process and its folders: not failed by the switch, they change nothing.
@@ -249,8 +267,8 @@ inline DWORD GetFullPathNameW(LPCWSTR name, DWORD size, LPWSTR buffer, LPWSTR* f
 inline HRESULT SHGetKnownFolderPath(REFKNOWNFOLDERID id, DWORD flags, HANDLE token, PWSTR* path) noexcept {
   return ::SHGetKnownFolderPath(id, flags, token, path);
 }
-inline DWORD GetTempPathW(DWORD size, LPWSTR buffer) noexcept {
-  return refused("GetTempPathW") ? 0 : ::GetTempPathW(size, buffer);
+inline DWORD GetTempPathW(DWORD size, LPWSTR buffer, Site site = Site::here()) noexcept {
+  return refused("GetTempPathW", site) ? 0 : ::GetTempPathW(size, buffer);
 }
 inline LPWSTR GetCommandLineW() noexcept { return ::GetCommandLineW(); }
 inline LPWSTR* CommandLineToArgvW(LPCWSTR command_line, int* count) noexcept {
@@ -263,19 +281,21 @@ inline BOOL GetConsoleMode(HANDLE console, LPDWORD mode) noexcept { return ::Get
 
 // Long paths: the settings writer rewrites its file on the one handle it read it with; the calls that take no
 // "\\?\" (a program to start, its folder) are given the 8.3 short name of a long path.
-inline BOOL SetFilePointerEx(HANDLE file, LARGE_INTEGER distance, PLARGE_INTEGER position, DWORD method) noexcept {
-  return refused("SetFilePointerEx") ? FALSE : ::SetFilePointerEx(file, distance, position, method);
+inline BOOL SetFilePointerEx(HANDLE file, LARGE_INTEGER distance, PLARGE_INTEGER position, DWORD method,
+                             Site site = Site::here()) noexcept {
+  return refused("SetFilePointerEx", site) ? FALSE : ::SetFilePointerEx(file, distance, position, method);
 }
-inline DWORD GetShortPathNameW(LPCWSTR long_path, LPWSTR buffer, DWORD size) noexcept {
-  if (refused("GetShortPathNameW")) return 0;
+inline DWORD GetShortPathNameW(LPCWSTR long_path, LPWSTR buffer, DWORD size, Site site = Site::here()) noexcept {
+  if (refused("GetShortPathNameW", site)) return 0;
   DWORD played = 0;
   if (documented::plays_short_name(long_path, buffer, size, played)) return played;
   return ::GetShortPathNameW(long_path, buffer, size);
 }
 
 // Network drives (mpr.dll): the UNC name of a path on a mapped drive. Returns its error, as the WNet calls do.
-inline DWORD WNetGetUniversalNameW(LPCWSTR local_path, DWORD level, LPVOID buffer, LPDWORD size) noexcept {
-  if (refused("WNetGetUniversalNameW")) return ::GetLastError();
+inline DWORD WNetGetUniversalNameW(LPCWSTR local_path, DWORD level, LPVOID buffer, LPDWORD size,
+                                   Site site = Site::here()) noexcept {
+  if (refused("WNetGetUniversalNameW", site)) return ::GetLastError();
   DWORD played = NO_ERROR;
   if (documented::plays_mapped_drive(local_path, level, buffer, size, played)) return played;
   return ::WNetGetUniversalNameW(local_path, level, buffer, size);

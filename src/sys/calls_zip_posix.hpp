@@ -9,8 +9,8 @@
 namespace tavo::sys {
 
 // A refused open reports ZIP_ER_OPEN in *error.
-inline zip_t* zip_open(const char* path, int flags, int* error) noexcept {
-  if (refused("zip_open")) {
+inline zip_t* zip_open(const char* path, int flags, int* error, Site site = Site::here()) noexcept {
+  if (refused("zip_open", site)) {
     if (error != nullptr) *error = ZIP_ER_OPEN;
     return nullptr;
   }
@@ -18,6 +18,8 @@ inline zip_t* zip_open(const char* path, int flags, int* error) noexcept {
 }
 
 // A refused close leaves the archive open and unwritten, as a failed one does.
-inline int zip_close(zip_t* archive) noexcept { return refused("zip_close") ? -1 : ::zip_close(archive); }
+inline int zip_close(zip_t* archive, Site site = Site::here()) noexcept {
+  return refused("zip_close", site) ? -1 : ::zip_close(archive);
+}
 
 }  // namespace tavo::sys

@@ -25,6 +25,19 @@ bool fired() noexcept;
 std::vector<std::string> recorded_calls();
 std::string failed_call();
 
+// One call through the door: its name, where the program made it, and the step of the run it came in.
+struct Call {
+  std::string name;
+  std::string place;  // "<file> <function>": the source file (without its folders) and function that called
+  int line = 0;       // the caller's line in that file
+  std::string step;   // the innermost run_log::Step under way, "" outside every step
+};
+
+// The calls since arm() with where and when each came, and the same of the call that failed first (an empty
+// name when none failed).
+std::vector<Call> recorded_call_sites();
+Call failed_call_site();
+
 }  // namespace tavo::fault
 
 namespace tavo::sys::test {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <exception>
 #include <map>
@@ -12,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/run_log.hpp"
 #include "common/system_error.hpp"
 #include "sys/door_control.hpp"
 #include "sys/this_process.hpp"
@@ -26,6 +28,13 @@ struct Hook {
   std::function<void()> run;
 };
 
+// A call as the gate keeps it: names and sites are the program's literals, the step an index into State::steps.
+struct Passage {
+  const char* call;
+  sys::Site site;
+  std::size_t step;
+};
+
 // Only the run's own thread calls through the door (the hashing thread and the window's thread make no such
 // calls); so do the tests that drive it.
 struct State {
@@ -34,7 +43,9 @@ struct State {
   long calls = 0;
   bool fired = false;
   std::string failed_call;
-  std::vector<std::string> recorded;
+  Passage failed{};
+  std::vector<Passage> recorded;
+  std::vector<std::string> steps;  // every step name met, each once
   std::map<std::string, long> per_call;  // since arm()
   std::map<std::string, long> lifetime;  // never reset: the hooks count on it
   std::vector<Hook> hooks;
@@ -99,7 +110,7 @@ std::string& record_file() {
 void write_record() {
   std::FILE* out = std::fopen(record_file().c_str(), "wb");
   if (out == nullptr) return;
-  for (const std::string& call : state().recorded) std::fprintf(out, "%s\n", call.c_str());
+  for (const Passage& passage : state().recorded) std::fprintf(out, "%s\n", passage.call);
   std::fclose(out);
 }
 
@@ -137,6 +148,26 @@ void configure_from_environment(State& s) {
   }
 }
 
+// The index of the step under way among the steps met so far (a run has a handful).
+std::size_t current_step(State& s) {
+  const char* step = run_log::current_step();
+  for (std::size_t i = 0; i < s.steps.size(); ++i) {
+    if (std::strcmp(s.steps[i].c_str(), step) == 0) return i;
+  }
+  s.steps.emplace_back(step);
+  return s.steps.size() - 1;
+}
+
+fault::Call call_of(const State& s, const Passage& passage) {
+  if (passage.call == nullptr) return {};
+  const char* file = passage.site.file;
+  for (const char* c = file; *c != '\0'; ++c) {
+    if (*c == '/' || *c == '\\') file = c + 1;
+  }
+  return fault::Call{passage.call, std::string(file) + ' ' + passage.site.function, passage.site.line,
+                     passage.step < s.steps.size() ? s.steps[passage.step] : std::string()};
+}
+
 void run_hooks(State& s, const std::string& name, long lifetime_count) {
   for (std::size_t i = 0; i < s.hooks.size(); ++i) {
     if (s.hooks[i].call != name || lifetime_count - s.hooks[i].base != s.hooks[i].nth) continue;
@@ -155,13 +186,15 @@ void run_hooks(State& s, const std::string& name, long lifetime_count) {
 
 namespace sys {
 
-bool refused(const char* call) noexcept {
+bool refused(const char* call, const Site& site) noexcept {
   State& s = state();
   ++s.calls;
+  std::size_t step = 0;
   try {
     const std::string name(call);
+    step = current_step(s);
     if (s.armed) {
-      s.recorded.push_back(name);
+      s.recorded.push_back(Passage{call, site, step});
       ++s.per_call[name];
     }
     const long lifetime_count = ++s.lifetime[name];
@@ -185,6 +218,7 @@ bool refused(const char* call) noexcept {
   if (!fails) return false;
   if (!s.fired) {
     s.fired = true;
+    s.failed = Passage{call, site, step};
     try {
       s.failed_call = call;
     } catch (...) {
@@ -284,13 +318,26 @@ void arm(const Plan& plan) {
   s.calls = 0;
   s.fired = false;
   s.failed_call.clear();
+  s.failed = Passage{};
   s.recorded.clear();
   s.per_call.clear();
 }
 long calls() noexcept { return state().calls; }
 bool fired() noexcept { return state().fired; }
-std::vector<std::string> recorded_calls() { return state().recorded; }
+std::vector<std::string> recorded_calls() {
+  std::vector<std::string> names;
+  for (const Passage& passage : state().recorded) names.emplace_back(passage.call);
+  return names;
+}
 std::string failed_call() { return state().failed_call; }
+std::vector<Call> recorded_call_sites() {
+  const State& s = state();
+  std::vector<Call> calls;
+  calls.reserve(s.recorded.size());
+  for (const Passage& passage : s.recorded) calls.push_back(call_of(s, passage));
+  return calls;
+}
+Call failed_call_site() { return call_of(state(), state().failed); }
 
 }  // namespace fault
 }  // namespace tavo

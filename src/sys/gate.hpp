@@ -8,7 +8,20 @@
 namespace tavo::sys {
 
 #if defined(TAVO_TEST_BUILD)
-bool refused(const char* call) noexcept;
+// Where in the program a call through the door was made: each door function takes it as a defaulted last
+// argument, filled in at the caller's line, so that a test tells the close of a copy from the close of a file
+// that was only read.
+struct Site {
+  const char* file;
+  const char* function;
+  int line;
+  static constexpr Site here(const char* file = __builtin_FILE(), const char* function = __builtin_FUNCTION(),
+                             int line = __builtin_LINE()) noexcept {
+    return Site{file, function, line};
+  }
+};
+
+bool refused(const char* call, const Site& site = Site::here()) noexcept;
 // Keeps the flags a call was given, for a test to look at (the final rename's).
 void note_flags(const char* call, unsigned long flags) noexcept;
 // Counts a pause of the program (the final rename's retries); true when a test runs without waiting.
@@ -20,7 +33,10 @@ void note(const char* line) noexcept;
 // skipped so far, and the result is true.
 bool clock_skipped(std::uint64_t& milliseconds) noexcept;
 #else
-inline constexpr bool refused(const char*) noexcept { return false; }
+struct Site {
+  static constexpr Site here() noexcept { return Site{}; }
+};
+inline constexpr bool refused(const char*, const Site& = Site{}) noexcept { return false; }
 inline constexpr void note_flags(const char*, unsigned long) noexcept {}
 inline constexpr bool pause_skipped(unsigned) noexcept { return false; }
 inline constexpr bool notes_wanted() noexcept { return false; }

@@ -10,8 +10,9 @@
 #include <iterator>
 #include <map>
 #include <set>
-#include <vector>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "sys/door_control.hpp"
 #include "common/utf8.hpp"
@@ -33,39 +34,116 @@ using test::files_below;
 // the final rename retries).
 constexpr int kError = build_config::windows ? 5 : EIO;
 
-// The calls whose failure a run may meet and still complete, each with why that is right. Any other call that
-// fails without failing the run is a fault the program swallowed.
-const std::map<std::string, std::string> kSwallowed = {
-    {"posix_fadvise", "a hint to read ahead: the file is read all the same"},
-    {"sync_file_range", "a hint to start a copy's writeback early: the tree's flush makes it durable all the same"},
-    {"close", "the close of a file that was only read"},
-    {"CloseHandle", "the close of a file or listing that was only read"},
-    {"closedir", "the end of a listing that was read: the listing and its descriptor are released either way"},
-    {"FindClose", "the end of a listing that was read"},
-    {"stat", "the look whether a folder is already there before it is created, and the search of the target's "
-             "nearest existing folder: an unreadable folder there is no way into the original software"},
-    {"open", "the same search, and the best-effort flush of the target's parent after the rename"},
-    {"openat", "the same search walking up from the target"},
-    {"fstat", "the same search walking up from the target"},
-    {"fdopendir", "the search for the target's folder among the folders of the original software: a folder "
-                  "that cannot be listed is no way in"},
-    {"readdir", "the same search"},
-    {"fstatat", "the same search"},
-    {"fsync", "the best-effort flush of the target's parent folder after the rename: the target is complete"},
-    {"CreateFileW", "the search for the target below the original software: a folder it cannot open is no way in"},
-    {"GetFileInformationByHandle", "the same search"},
-    {"FindFirstFileExW", "the same search: an unlistable folder cannot receive the installation through it"},
-    {"FindNextFileW", "the same search"},
-    {"GetFileAttributesW", "the look whether a folder is already there before it is created"},
-    {"GetFileInformationByHandleEx", "the 128-bit file id of an identity: refused, the 64-bit index is read instead, "
-                                     "as on a file system that has no 128-bit ids"},
-    {"SetFileInformationByHandle", "access denied at the final rename is retried: a scanner holds the folder"},
-    {"NtFlushBuffersFileEx", "a file's flush without the device's cache, refused as ReFS or a share refuses it: the "
-                             "full flush is made instead"},
-    {"FlushFileBuffers", "the best-effort flush of the target's parent folder after the rename: the target is complete"},
-    {"fstatvfs", "the free space of the target's volume: a volume that cannot say is let be, as before the check"},
-    {"GetDiskFreeSpaceExW", "the same look at the free space"},
+// A place of the program: the step of the run (run_log::Step, "" outside every step), the call, and the source
+// file and function that made it.
+using Place = std::tuple<std::string, std::string, std::string>;
+
+Place place_of(const fault::Call& call) { return {call.step, call.name, call.place}; }
+
+std::string text_of(const Place& place) {
+  return std::get<1>(place) + " in " + std::get<2>(place) + ", step \"" + std::get<0>(place) + "\"";
+}
+
+// The places where a failed call lets the run complete, each with why that is right. A call that fails anywhere
+// else without failing the run is a fault the program swallowed; and each place here is met by the walk.
+// Step "" is outside every step: holding the package and the target's parent, the search of the target below the
+// original software, the look at the free space, the best-effort flush after the rename.
+const std::map<Place, std::string> kToleratedPosix = {
+    {{"", "close", "handles_posix.hpp close_owned"},
+     "an owner's close of a descriptor that was only read, or whose work failed on the way: a written copy is "
+     "closed explicitly and its close checked"},
+    {{"Copying into the staging folder", "close", "handles_posix.hpp close_owned"}, "the same"},
+    {{"", "closedir", "handles_posix.hpp close_owned_listing"},
+     "the end of a listing that was read: the listing and its descriptor are released either way"},
+    {{"Checking the original software's trees for links", "closedir", "handles_posix.hpp close_owned_listing"},
+     "the same"},
+    {{"Copying into the staging folder", "closedir", "handles_posix.hpp close_owned_listing"}, "the same"},
+    {{"", "close", "held_folder_posix.cpp close"},
+     "the close of a held folder's descriptor: a folder has no data to lose"},
+    {{"Checking the package", "close", "held_folder_posix.cpp close"}, "the same"},
+    {{"Copying into the staging folder", "close", "held_folder_posix.cpp close"}, "the same"},
+    {{"Editor settings, user folders and marker", "close", "held_folder_posix.cpp close"}, "the same"},
+    {{"", "close", "input_file_posix.cpp close"}, "the close of a file that was only read (the settings template)"},
+    {{"Checking the package", "close", "input_file_posix.cpp close"}, "the close of a package file that was only read"},
+    {{"Editor settings, user folders and marker", "close", "input_file_posix.cpp close"},
+     "the close of the settings template, only read"},
+    {{"", "fdopendir", "folder_walk_posix.hpp open_folder"},
+     "the search for the target's folder among the folders of the original software: a folder that cannot be "
+     "listed is no way in"},
+    {{"", "readdir", "folder_walk_posix.hpp walk<tavo::fs::{anonymous}::IdentitySearch>"}, "the same search"},
+    {{"", "openat", "folder_walk_posix.hpp open_folder_fd"}, "the same search"},
+    {{"", "fstatat", "containment_posix.cpp visit"}, "the same search"},
+    {{"", "openat", "containment_posix.cpp search_on_disk"},
+     "the search of the target's nearest existing folder: an unreadable folder there is no way into the original "
+     "software"},
+    {{"", "fstat", "containment_posix.cpp search_on_disk"}, "the same search"},
+    {{"", "fstat", "file_identity_posix.cpp identity_of"}, "the same search, the identity of a folder on the way"},
+    {{"", "fstatvfs", "held_folder_posix.cpp available_space"},
+     "the free space of the target's volume: a volume that cannot say is let be, as before the check"},
+    {{"", "fsync", "held_folder_posix.cpp flush_entries"},
+     "the best-effort flush of the target's parent folder after the rename: the target is complete"},
 };
+const std::map<Place, std::string> kToleratedWindows = {
+    {{"", "CloseHandle", "handles_win.hpp close_owned"}, "an owner's close of a handle that was only read, or whose work failed on the way: a written copy is closed explicitly and its close checked"},
+    {{"Checking the existing target", "CloseHandle", "handles_win.hpp close_owned"}, "the same"},
+    {{"Checking the original software's trees for links", "CloseHandle", "handles_win.hpp close_owned"}, "the same"},
+    {{"Checking the package", "CloseHandle", "handles_win.hpp close_owned"}, "the same"},
+    {{"Copying into the staging folder", "CloseHandle", "handles_win.hpp close_owned"}, "the same"},
+    {{"Editor settings, user folders and marker", "CloseHandle", "handles_win.hpp close_owned"}, "the same"},
+    {{"Flushing the staging folder to disk", "CloseHandle", "handles_win.hpp close_owned"}, "the same"},
+    {{"Renaming the staging folder to the target", "CloseHandle", "handles_win.hpp close_owned"}, "the same"},
+    {{"", "FindClose", "handles_win.hpp close_owned_listing"}, "the end of a listing that was read"},
+    {{"Checking the existing target", "FindClose", "handles_win.hpp close_owned_listing"}, "the same"},
+    {{"Checking the original software's trees for links", "FindClose", "handles_win.hpp close_owned_listing"}, "the same"},
+    {{"Checking the package", "FindClose", "handles_win.hpp close_owned_listing"}, "the same"},
+    {{"Copying into the staging folder", "FindClose", "handles_win.hpp close_owned_listing"}, "the same"},
+    {{"Editor settings, user folders and marker", "FindClose", "handles_win.hpp close_owned_listing"}, "the same"},
+    {{"Flushing the staging folder to disk", "FindClose", "handles_win.hpp close_owned_listing"}, "the same"},
+    {{"Renaming the staging folder to the target", "FindClose", "handles_win.hpp close_owned_listing"}, "the same"},
+    {{"", "CloseHandle", "held_folder_win.cpp close"},
+     "the close of a held folder's handle: a folder has no data to lose"},
+    {{"Checking the package", "CloseHandle", "held_folder_win.cpp close"}, "the same"},
+    {{"Copying into the staging folder", "CloseHandle", "held_folder_win.cpp close"}, "the same"},
+    {{"Editor settings, user folders and marker", "CloseHandle", "held_folder_win.cpp close"}, "the same"},
+    {{"", "CloseHandle", "input_file_win.cpp close"}, "the close of a file that was only read (the settings template)"},
+    {{"Checking the package", "CloseHandle", "input_file_win.cpp close"}, "the close of a package file only read"},
+    {{"Editor settings, user folders and marker", "CloseHandle", "input_file_win.cpp close"},
+     "the close of the settings template, only read"},
+    {{"", "CreateFileW", "containment_win.cpp search_on_disk"},
+     "the search of the target's nearest existing folder: a folder it cannot open is no way into the original "
+     "software"},
+    {{"", "FindNextFileW", "containment_win.cpp search_on_disk"}, "the same search"},
+    {{"", "FindFirstFileExW", "folder_walk_win.hpp open_listing"},
+     "the search for the target's folder among the folders of the original software: an unlistable folder cannot "
+     "receive the installation through it"},
+    {{"", "GetFileInformationByHandleEx", "file_identity_win.cpp identity_of"},
+     "the 128-bit file id of an identity: refused, the 64-bit index is read instead, as on a file system that has "
+     "no 128-bit ids"},
+    {{"Checking the package", "GetFileInformationByHandleEx", "file_identity_win.cpp identity_of"}, "the same"},
+    {{"Copying into the staging folder", "GetFileInformationByHandleEx", "file_identity_win.cpp identity_of"},
+     "the same"},
+    {{"Renaming the staging folder to the target", "GetFileInformationByHandleEx", "file_identity_win.cpp identity_of"},
+     "the same"},
+    {{"", "GetDiskFreeSpaceExW", "held_folder_win.cpp available_space"},
+     "the free space of the target's volume: a volume that cannot say is let be, as before the check"},
+    {{"Copying into the staging folder", "NtFlushBuffersFileEx", "durability_win.cpp flush_handle"},
+     "a file's flush without the device's cache, refused as ReFS or a share refuses it: the full flush is made "
+     "instead"},
+    {{"Editor settings, user folders and marker", "NtFlushBuffersFileEx", "durability_win.cpp flush_handle"},
+     "the same"},
+    {{"Renaming the staging folder to the target", "SetFileInformationByHandle", "held_folder_win.cpp rename_in"},
+     "access denied at the final rename is retried: a scanner holds the folder"},
+    {{"", "CreateFileW", "held_folder_win.cpp flush_entries"},
+     "the best-effort flush of the target's parent folder after the rename: the target is complete"},
+    {{"", "NtFlushBuffersFileEx", "durability_win.cpp flush_handle"}, "the same flush"},
+    {{"", "FlushFileBuffers", "durability_win.cpp flush_handle"}, "the same flush"},
+};
+const std::map<Place, std::string>& kTolerated = build_config::windows ? kToleratedWindows : kToleratedPosix;
+
+// The key of a fault point: a place and the caller's line.
+std::string site_key(const fault::Call& call) {
+  return call.step + '|' + call.name + '|' + call.place + ':' + std::to_string(call.line);
+}
 
 class FaultWalk : public ::testing::Test {
  protected:
@@ -113,55 +191,61 @@ class FaultWalk : public ::testing::Test {
     if (test::exists(target)) expect_complete(target);
   }
 
-  // The calls to fail: natively every call of a clean run. Under Wine, where a run costs a hundred times more,
-  // the first three calls of every kind and about 300 calls spread evenly beyond them, so that every kind of
-  // call and every step of the installation is still met.
-  static std::vector<long> fault_points(const std::vector<std::string>& clean_run, bool persistent) {
-    const long kStride =
-        build_config::windows ? std::max(5L, static_cast<long>(clean_run.size()) / 300) : 1;
-    std::map<std::string, int> seen;
+  // The calls to fail, counted from 1: natively every call of a clean run. Under Wine, where a run costs a
+  // hundred times more, the first call of each site in each step (the call, its caller's file, function and
+  // line, and the step of the run), so that every call site of every step still meets its fault.
+  static std::vector<long> fault_points(const std::vector<fault::Call>& clean_run) {
+    std::set<std::string> sites;
     std::vector<long> points;
     for (std::size_t i = 0; i < clean_run.size(); ++i) {
-      const long n = static_cast<long>(i) + 1;
-      if (++seen[clean_run[i]] <= 3 || n % kStride == (persistent ? 2 % kStride : 0)) points.push_back(n);
+      const bool first_at_site = sites.insert(site_key(clean_run[i])).second;
+      if (first_at_site || !build_config::windows) points.push_back(static_cast<long>(i) + 1);
     }
     points.push_back(static_cast<long>(clean_run.size()) + 1);  // one past the last: the run must meet no fault
     return points;
   }
 
-  // Fails each of the calls in turn; returns how many were failed.
-  long walk(bool persistent, std::set<std::string>& calls_seen, std::set<std::string>& harmless) {
+  // Fails each of the calls in turn. `sites` receives the sites of the clean run and `failed` those whose call
+  // was failed; `tolerated` the places where a failed call let the run complete.
+  long walk(bool persistent, std::set<std::string>& sites, std::set<std::string>& failed, std::set<Place>& tolerated) {
     // The clean run's target lies as deep below an existing folder as the faulted runs' targets.
     test::make_directories(dir / L"Ziele");
     fault::arm({});
-    EXPECT_EQ(install(dir / (L"Ziele/sauber-" + std::to_wstring(persistent) + L"/Ziel")), "");
-    const std::vector<std::string> clean_run = fault::recorded_calls();
-    std::cout << "a clean installation makes " << clean_run.size() << " calls\n";
-    const std::vector<long> points = fault_points(clean_run, persistent);
+    // Every run installs to the same target, which the settings name: the trees compare byte for byte.
+    const fs::Path target = dir / L"Ziele/Lauf/Ziel";
+    std::filesystem::remove_all(test::std_path(fs::parent(target)));
+    EXPECT_EQ(install(target), "");
+    const std::vector<fault::Call> clean_run = fault::recorded_call_sites();
+    const Files clean_tree = files_below(target);
+    expect_complete(target);
+    for (const fault::Call& call : clean_run) sites.insert(site_key(call));
+    std::cout << "a clean installation makes " << clean_run.size() << " calls at " << sites.size() << " sites\n";
+    const std::vector<long> points = fault_points(clean_run);
     for (const long n : points) {
       SCOPED_TRACE((persistent ? "persistent fault at call " : "fault at call ") + std::to_string(n));
-      const fs::Path target = dir / (L"Ziele/" + std::to_wstring(persistent) + L"-" + std::to_wstring(n) + L"/Ziel");
+      std::filesystem::remove_all(test::std_path(fs::parent(target)));
       fault::arm({n, persistent, kError});
       const std::string message = install(target);
       const bool fired = fault::fired();
-      const std::string failed = fault::failed_call();
-      for (const std::string& call : fault::recorded_calls()) calls_seen.insert(call);
+      const fault::Call at = fault::failed_call_site();
       fault::arm({});
       if (!fired) {
         EXPECT_EQ(message, "");
         EXPECT_EQ(n, points.back()) << "a call that a clean run makes was not met";
-        expect_complete(target);
+        EXPECT_EQ(files_below(target), clean_tree) << "a run without a fault installed another tree";
         return static_cast<long>(points.size()) - 1;
       }
+      SCOPED_TRACE("failed: " + text_of(place_of(at)) + ", line " + std::to_string(at.line));
+      failed.insert(site_key(at));
       if (message.empty()) {
-        harmless.insert(failed);
-        EXPECT_EQ(kSwallowed.count(failed), 1u) << "a failed " << failed << " went unnoticed";
+        tolerated.insert(place_of(at));
+        EXPECT_EQ(kTolerated.count(place_of(at)), 1u) << "a failed call went unnoticed";
+        EXPECT_EQ(files_below(target), clean_tree) << "the run completed despite the fault, with another tree";
       }
       expect_promises_kept(target);
-      EXPECT_EQ(install(target), "") << "a clean rerun after a fault at " << failed;
-      expect_complete(target);
+      EXPECT_EQ(install(target), "") << "a clean rerun after the fault";
+      EXPECT_EQ(files_below(target), clean_tree) << "the clean rerun installed another tree";
       if (HasFailure()) return n;
-      std::filesystem::remove_all(test::std_path(fs::parent(target)));  // in memory: keep only what is checked
     }
     return 0;
   }
@@ -172,16 +256,21 @@ class FaultWalk : public ::testing::Test {
 };
 
 TEST_F(FaultWalk, EveryCallFailingOnceOrForGoodKeepsThePromises) {
+  std::set<Place> tolerated;
   for (const bool persistent : {false, true}) {
-    std::set<std::string> calls_seen;
-    std::set<std::string> harmless;
-    const long points = walk(persistent, calls_seen, harmless);
-    std::cout << (persistent ? "persistent" : "transient") << " faults: " << points << " calls failed in turn, kinds:";
-    for (const std::string& call : calls_seen) std::cout << ' ' << call;
-    std::cout << "; run completed despite a fault in:";
-    for (const std::string& call : harmless) std::cout << ' ' << call;
-    std::cout << '\n';
-    EXPECT_GT(points, build_config::windows ? 200 : 1000);
+    std::set<std::string> sites;
+    std::set<std::string> failed;
+    const long points = walk(persistent, sites, failed, tolerated);
+    std::cout << (persistent ? "persistent" : "transient") << " faults: " << points << " calls failed in turn, at "
+              << failed.size() << " of " << sites.size() << " sites\n";
+    if (HasFailure()) return;
+    for (const std::string& site : sites) EXPECT_EQ(failed.count(site), 1u) << "never failed: " << site;
+  }
+  std::cout << "runs completed despite a fault at:\n";
+  for (const Place& place : tolerated) std::cout << "  " << text_of(place) << '\n';
+  for (const auto& [place, why] : kTolerated) {
+    EXPECT_EQ(tolerated.count(place), 1u) << "a tolerated fault the walk never met: " << text_of(place) << " (" << why
+                                          << ')';
   }
 }
 

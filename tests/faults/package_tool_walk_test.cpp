@@ -10,6 +10,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/utf8.hpp"
@@ -28,12 +29,38 @@ using test::Files;
 using test::files_below;
 
 constexpr int kError = build_config::windows ? 5 : EIO;
-// Calls whose failure a finished run may meet without harm: the close of a file only read, and the removal of
-// the tool's own temporary file after a failure (a leftover "<manifest>.tmp-<pid>" is then allowed, as after a
-// fault that lasts, which fails the removal too).
-const std::set<std::string> kHarmless = {"close", "CloseHandle", "closedir", "FindClose", "posix_fadvise" /* a hint */,
-                                         "MoveFileExW" /* access denied at the rename into place is waited out */};
+
+// A place of the tool: the call, and the source file and function that made it.
+using Place = std::pair<std::string, std::string>;
+
+Place place_of(const fault::Call& call) { return {call.name, call.place}; }
+std::string text_of(const Place& place) { return place.first + " in " + place.second; }
+
+// The places where a failed call lets a run still succeed, each with why that is right. A call that fails
+// anywhere else without failing the run is a fault the tool swallowed.
+const std::map<Place, std::string> kToleratedPosix = {
+    {{"close", "handles_posix.hpp close_owned"},
+     "an owner's close of a descriptor that was only read, or whose work failed on the way"},
+    {{"closedir", "handles_posix.hpp close_owned_listing"}, "the end of a listing that was read"},
+    {{"close", "input_file_posix.cpp close"}, "the close of a file that was only read"},
+    {{"close", "held_folder_posix.cpp close"}, "the close of a held folder's descriptor: a folder has no data to lose"},
+};
+const std::map<Place, std::string> kToleratedWindows = {
+    {{"CloseHandle", "handles_win.hpp close_owned"},
+     "an owner's close of a handle that was only read, or whose work failed on the way"},
+    {{"FindClose", "handles_win.hpp close_owned_listing"}, "the end of a listing that was read"},
+    {{"CloseHandle", "input_file_win.cpp close"}, "the close of a file that was only read"},
+    {{"CloseHandle", "held_folder_win.cpp close"}, "the close of a held folder's handle: a folder has no data to lose"},
+    {{"MoveFileExW", "temporary_file_win.cpp move_into_place"},
+     "access denied at the rename of the new manifest into place is waited out"},
+};
+const std::map<Place, std::string>& kTolerated = build_config::windows ? kToleratedWindows : kToleratedPosix;
+// The removals of the tool's own temporary file after a failure: a leftover "<manifest>.tmp-<pid>" or archive
+// part is then allowed, as after a fault that lasts, which fails the removal too.
 const std::set<std::string> kRemovals = {"unlink", "unlinkat", "DeleteFileW"};
+
+// The key of a fault point: a place and the caller's line.
+std::string site_key(const fault::Call& call) { return call.name + '|' + call.place + ':' + std::to_string(call.line); }
 
 struct ToolRun {
   int status;
@@ -69,12 +96,13 @@ class PackageToolWalk : public ::testing::Test {
     return {status, out.str() + err.str()};
   }
 
-  // Runs `arguments` once clean and then with each of its calls failing in turn (natively every call; under
-  // Wine the first three of every kind and every fifth beyond them); `check(run, failed call)` after each.
-  // `reset` puts back what a run may change. Returns the kinds of call that were failed.
   // Whether the fault of the run just made also failed the removal of a temporary file.
   bool removal_failed(const std::string& failed) const { return persistent_ || kRemovals.count(failed) > 0; }
 
+  // Runs `arguments` once clean and then with each of its calls failing in turn, once and for good: natively
+  // every call; under Wine the first call of each site (the call, its caller's file, function and line).
+  // `check(run, failed call)` after each; `reset` puts back what a run may change. Every site of the clean run
+  // meets its fault. Returns the kinds of call that were failed.
   template <typename Reset, typename Check>
   std::set<std::string> walk(const std::vector<std::wstring>& arguments, Reset reset, Check check) {
     std::set<std::string> kinds;
@@ -82,31 +110,39 @@ class PackageToolWalk : public ::testing::Test {
     fault::arm({});
     const ToolRun clean = run(arguments);
     EXPECT_EQ(clean.status, 0) << clean.out;
-    const std::vector<std::string> calls = fault::recorded_calls();
+    const std::vector<fault::Call> calls = fault::recorded_call_sites();
     check(clean, std::string());
-    constexpr long kStride = build_config::windows ? 5 : 1;
-    std::map<std::string, int> seen;
+    std::set<std::string> sites;
+    std::vector<long> points;
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+      const bool first_at_site = sites.insert(site_key(calls[i])).second;
+      if (first_at_site || !build_config::windows) points.push_back(static_cast<long>(i) + 1);
+    }
+    points.push_back(static_cast<long>(calls.size()) + 1);  // one past the last: the run meets no fault
     for (const bool persistent : {false, true}) {
-      seen.clear();
-      for (std::size_t i = 0; i <= calls.size(); ++i) {
-        const long n = static_cast<long>(i) + 1;
-        if (i < calls.size() && ++seen[calls[i]] > 3 && n % kStride != 0) continue;
+      std::set<std::string> failed;
+      for (const long n : points) {
         SCOPED_TRACE((persistent ? "persistent fault at call " : "fault at call ") + std::to_string(n));
         reset();
         persistent_ = persistent;
         fault::arm({n, persistent, kError});
         const ToolRun faulted = run(arguments);
         const bool fired = fault::fired();
-        const std::string failed = fault::failed_call();
+        const fault::Call at = fault::failed_call_site();
         fault::arm({});
-        if (fired) kinds.insert(failed);
+        if (fired) {
+          kinds.insert(at.name);
+          failed.insert(site_key(at));
+        }
         EXPECT_TRUE(faulted.status == 0 || faulted.status == 1) << faulted.out;
         if (fired && faulted.status == 0) {
-          EXPECT_TRUE(kHarmless.count(failed)) << "a failed " << failed << " went unnoticed: " << faulted.out;
+          EXPECT_EQ(kTolerated.count(place_of(at)), 1u)
+              << "a failed " << text_of(place_of(at)) << " went unnoticed: " << faulted.out;
         }
-        check(faulted, fired ? failed : std::string());
+        check(faulted, fired ? at.name : std::string());
         persistent_ = false;
       }
+      for (const std::string& site : sites) EXPECT_EQ(failed.count(site), 1u) << "never failed: " << site;
     }
     return kinds;
   }
