@@ -71,6 +71,17 @@ TEST_F(HashedCopy, TheFileAsHashedIsCopied) {
   EXPECT_EQ(test::read_file(copied()), kChecked);
 }
 
+TEST_F(HashedCopy, AFileChangedBeforeItsCopyIsRefusedBeforeAByteIsCopied) {
+  // Rewritten at the same size between its hash and its copy (on Windows nothing keeps a writer out then).
+  std::string changed = kChecked;
+  changed[3] = 'T';
+  test::write_file(source(), changed);
+  fault::arm({});
+  EXPECT_EQ(test::message_raised<Error>([&] { copy(); }), kChanged);
+  EXPECT_EQ(sys::test::count_of(test::kCopyingCall), 0) << "the changed file was copied before it was refused";
+  EXPECT_FALSE(test::exists(copied()));
+}
+
 TEST_F(HashedCopy, AFileChangedDuringItsCopyIsNotCopied) {
   struct Case {
     const char* name;
