@@ -72,10 +72,14 @@ TEST(HeldFolderRename, AnotherFolderAtTheNameIsNotRenamed) {
   // The filled folder moved away, another one put in its place.
   std::filesystem::rename(test::std_path(dir / L"staging"), test::std_path(dir / L"weg"));
   write_file(dir / L"staging/other.txt", "someone else's");
-  const std::error_code error = held(dir.path()).rename_entry(L"staging", L"target", filled);
+  const HeldFolder parent = held(dir.path());
+  fault::arm({});
+  const std::error_code error = parent.rename_entry(L"staging", L"target", filled);
   EXPECT_TRUE(error);
   EXPECT_NE(error, ErrorCondition::transient_rename);
   EXPECT_FALSE(exists(dir / L"target"));
+  // Found out before the rename: the other folder is not shown at the target even for a moment.
+  EXPECT_EQ(sys::test::count_of(build_config::windows ? "MoveFileExW" : "renameat2"), 0);
   EXPECT_EQ(read_file(dir / L"staging/other.txt"), "someone else's");
 }
 
