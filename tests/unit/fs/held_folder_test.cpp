@@ -7,6 +7,8 @@
 #include "common/system_error.hpp"
 #include "link_support.hpp"
 #include "support/test_support.hpp"
+#include "sys/door_control.hpp"
+#include "tavo/build_config.hpp"
 
 namespace tavo::fs {
 namespace {
@@ -70,11 +72,40 @@ TEST(HeldFolderRename, AnotherFolderAtTheNameIsNotRenamed) {
   // The filled folder moved away, another one put in its place.
   std::filesystem::rename(test::std_path(dir / L"staging"), test::std_path(dir / L"weg"));
   write_file(dir / L"staging/other.txt", "someone else's");
-  const std::error_code error = held(dir.path()).rename_entry(L"staging", L"target", filled);
+  const HeldFolder parent = held(dir.path());
+  fault::arm({});
+  const std::error_code error = parent.rename_entry(L"staging", L"target", filled);
   EXPECT_TRUE(error);
   EXPECT_NE(error, ErrorCondition::transient_rename);
   EXPECT_FALSE(exists(dir / L"target"));
+  // Found out before the rename: the other folder is not shown at the target even for a moment.
+  EXPECT_EQ(sys::test::count_of(build_config::windows ? "MoveFileExW" : "renameat2"), 0);
   EXPECT_EQ(read_file(dir / L"staging/other.txt"), "someone else's");
+}
+
+TEST(HeldFolderRename, AFolderSwappedInAtTheInstantOfTheRenameIsNotPublished) {
+  TempDir dir;
+  write_file(dir / L"staging/marker.txt", "m");
+  const FileIdentity filled = identity_of_folder(dir / L"staging");
+  bool swapped = false;
+  // After the name was found to lead to the filled folder, right before the rename itself.
+  sys::test::before_call(build_config::windows ? "MoveFileExW" : "renameat2", 1, [&] {
+    std::filesystem::rename(test::std_path(dir / L"staging"), test::std_path(dir / L"weg"));
+    write_file(dir / L"staging/other.txt", "someone else's");
+    swapped = true;
+  });
+  const std::error_code error = held(dir.path()).rename_entry(L"staging", L"target", filled);
+  sys::test::clear_hooks();
+  ASSERT_TRUE(swapped);
+  EXPECT_TRUE(error) << "the folder swapped in was taken for the filled one";
+  EXPECT_NE(error, ErrorCondition::transient_rename);
+  EXPECT_EQ(read_file(dir / L"weg/marker.txt"), "m");
+  EXPECT_FALSE(exists(dir / L"target/marker.txt"));
+  if (!build_config::windows) {
+    // Natively renamed straight back: the target never shows it.
+    EXPECT_FALSE(exists(dir / L"target"));
+    EXPECT_EQ(read_file(dir / L"staging/other.txt"), "someone else's");
+  }
 }
 
 TEST(HeldFolderRename, AMissingEntryIsALastingError) {

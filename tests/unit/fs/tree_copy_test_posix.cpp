@@ -8,6 +8,7 @@
 #include "fs/link_check.hpp"
 #include "fs/tree_copy.hpp"
 #include "support/test_support.hpp"
+#include "sys/door_control.hpp"
 
 namespace tavo::fs {
 namespace {
@@ -46,6 +47,26 @@ TEST(TreeCopyPosix, KeepsPermissionBitsWhateverTheUmaskAndAddsTheOwnersWriteBit)
       {L"src/read-only.ini", 0444},  // the package is left as it was
   };
   for (const auto& [rel, mode] : expected) EXPECT_EQ(permissions_of(dir / rel), mode) << test::std_path(dir / rel);
+}
+
+TEST(TreeCopyPosix, ABigCopysWritebackStartsAsSoonAsItIsCopied) {
+  // From 256 KiB on, so that the final flush of the tree finds little left to write; the smaller files go
+  // with that flush.
+  struct Case {
+    const wchar_t* name;
+    std::size_t size;
+    long writebacks;
+  };
+  TempDir dir;
+  test::make_directories(dir / L"dst");
+  for (const Case& c : {Case{L"small", (std::size_t{256} << 10) - 1, 0}, Case{L"big", std::size_t{256} << 10, 1}}) {
+    SCOPED_TRACE(c.size);
+    write_file(fs::join(dir / L"src", c.name), std::string(c.size, 'x'));
+    fault::arm({});
+    copy_file(fs::join(dir / L"src", c.name), fs::join(dir / L"dst", c.name), false);
+    EXPECT_EQ(sys::test::count_of("sync_file_range"), c.writebacks);
+    EXPECT_EQ(read_file(fs::join(dir / L"dst", c.name)).size(), c.size);
+  }
 }
 
 TEST(TreeCopyPosix, FifoPassesTheLinkCheckButIsNotCopied) {

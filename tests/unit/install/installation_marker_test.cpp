@@ -6,6 +6,8 @@
 #include "support/test_support.hpp"
 #include "sys/door_control.hpp"
 #include "tavo/build_config.hpp"
+#include "verify/known_digests.hpp"
+#include "verify/sha256.hpp"
 
 namespace tavo::install {
 namespace {
@@ -66,6 +68,39 @@ TEST(InstallationMarker, MatchingMarkerWithoutDriverDllRaisesTheDigestError) {
     } catch (const Error& e) {
       EXPECT_STREQ(e.what(), "Cannot read input file");
     }
+  }
+}
+
+TEST(InstallationMarker, OnlyThePatchedDllAndThePayloadsShimMakeThisInstallation) {
+  const fs::Path fixture = test::from_std(TAVO_TEST_FIXTURES_DIR "/driver/TavoDrv-patched.dll");
+  if (verify::file_sha256(fixture) != verify::patched_driver_dll_sha256) {
+    GTEST_SKIP() << "the build was configured without the fixture driver DLL digests";
+  }
+  const std::string patched = test::read_file(fixture);
+  struct Case {
+    const char* name;
+    std::string dll;   // the target's App/Bin/TavoDrv.dll
+    std::string shim;  // the target's App/Bin/tusbshim.dll; the payload's is "MZ shim"
+    bool current;
+  };
+  const Case cases[] = {
+      {"both as installed", patched, "MZ shim", true},
+      {"another shim", patched, "MZ shim, an older build", false},
+      {"a shim of the same size", patched, "MZ shin", false},
+      {"an empty shim", patched, "", false},
+      {"another driver DLL", patched + "x", "MZ shim", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir dir;
+    test::write_file(dir / L"Dateien/tusbshim.dll", "MZ shim");
+    test::write_file(dir / L"Ziel/TAVO-x64-installation.txt", "TAVO-WIN10-X64-1.0.0\nOriginal software preserved.\n");
+    test::write_file(dir / L"Ziel/App/Bin/TavoDrv.dll", c.dll);
+    test::write_file(dir / L"Ziel/App/Bin/tusbshim.dll", c.shim);
+    EXPECT_EQ(is_current_installation(dir / L"Ziel", dir / L"Dateien"), c.current);
+    std::string why;
+    EXPECT_EQ(has_current_driver_dlls(dir / L"Ziel", dir / L"Dateien", why), c.current);
+    EXPECT_EQ(why.empty(), c.current) << why;
   }
 }
 

@@ -182,6 +182,35 @@ TEST_F(SetupFlow, TheLogHoldsTheFailureWithItsReasonAndTheExitStatus) {
   EXPECT_NE(log.find("Exit status 1 (failed)"), std::string::npos) << log;
 }
 
+TEST_F(SetupFlow, ALogNameTakenAlreadyGetsTheNextNumberUpToTheNinth) {
+  struct Case {
+    int taken;           // lauf.log, lauf-2.log, ... as far as lauf-<taken>.log stand there already
+    const wchar_t* log;  // the run's log; none when every name tried is taken
+  };
+  for (const Case& c : {Case{0, L"lauf.log"}, Case{1, L"lauf-2.log"}, Case{2, L"lauf-3.log"}, Case{8, L"lauf-9.log"},
+                        Case{9, nullptr}}) {
+    SCOPED_TRACE(c.taken);
+    test::TempDir logs;
+    auto name = [](int number) {
+      return number == 1 ? std::wstring(L"lauf.log") : L"lauf-" + std::to_wstring(number) + L".log";
+    };
+    for (int number = 1; number <= c.taken; ++number) test::write_file(fs::join(logs.path(), name(number)), "taken");
+    FakeSystem run = system;
+    run.log_file = fs::join(logs.path(), L"lauf.log");
+    run.arguments = {L"--prepare-only"};
+    EXPECT_EQ(run.run(), 0);
+    for (int number = 1; number <= c.taken; ++number) {
+      EXPECT_EQ(test::read_file(fs::join(logs.path(), name(number))), "taken") << number;
+    }
+    if (c.log != nullptr) {
+      const std::string log = test::read_file(fs::join(logs.path(), c.log));
+      EXPECT_NE(log.find("Exit status 0 (prepared)"), std::string::npos) << log;
+    }
+    EXPECT_FALSE(test::exists(fs::join(logs.path(), name(c.taken + 2))));
+    if (c.log == nullptr) EXPECT_FALSE(test::exists(fs::join(logs.path(), name(c.taken + 1))));
+  }
+}
+
 TEST_F(SetupFlow, PrepareOnlyShowsNoBoxAndSkipsTheDeviceCheck) {
   system.arguments = {L"--prepare-only"};
   EXPECT_EQ(system.run(), 0);

@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "common/error.hpp"
+#include "fs/filesystem_error.hpp"
 #include "support/test_support.hpp"
+#include "sys/door_control.hpp"
+#include "tavo/build_config.hpp"
 #include "verify/manifest.hpp"
 
 namespace tavo::verify {
@@ -42,6 +45,30 @@ struct LinesCase {
   std::size_t longest_line;
   std::vector<std::string> expected;
 };
+
+TEST(ManifestLines, AManifestThatCannotBeReadToItsEndIsAnErrorNotAShorterManifest) {
+  tavo::test::TempDir dir;
+  const fs::Path path = dir / L"SHA256SUMS.txt";
+  std::string bytes;
+  for (int n = 0; n < 1000; ++n) bytes += "line " + std::to_string(n) + "\n";  // several reads' worth
+  tavo::test::write_file(path, bytes);
+  std::optional<fs::InputFile> file = fs::InputFile::open(path);
+  ASSERT_TRUE(file.has_value());
+  ManifestLines lines(*file, path);
+  // The first read answers, the second fails (EIO; on Windows ERROR_ACCESS_DENIED).
+  sys::test::script(build_config::windows ? "ReadFile" : "read", {0, 5});
+  int read = 0;
+  const auto e = tavo::test::raised<fs::FileSystemError>([&] {
+    std::string line;
+    while (lines.next(line)) ++read;
+  });
+  sys::test::clear_hooks();
+  ASSERT_TRUE(e) << read << " lines read as the whole manifest";
+  EXPECT_EQ(e->operation(), "read");
+  EXPECT_EQ(e->code().value(), 5);
+  EXPECT_GT(read, 0);
+  EXPECT_LT(read, 1000);
+}
 
 TEST(ManifestLines, LongLinesAreRefusedAndTheLinesAfterThemStillRead) {
   const std::string block(5000, 'x');  // longer than the reader's buffer
