@@ -34,7 +34,7 @@ struct Rules {
   bool max_path = false;              // paths without the long-path prefix are limited to MAX_PATH
   std::vector<ReparseEntry> reparse;  // entries that are reparse points
   DWORD rename_hold_error = 0;        // ERROR_ACCESS_DENIED or ERROR_SHARING_VIOLATION; 0: no hold
-  DWORD rename_hold_ms = 0;           // how long the hold lasts from the first attempt to rename a folder
+  long rename_hold_attempts = 0;      // how many attempts to rename a folder are refused before one passes
   std::wstring rename_holder;         // the application that RmGetList names while the hold lasts; empty: none
   ULONGLONG free_space = ~0ULL;       // the most bytes that any volume has available; ~0: as it is
   bool no_short_names = false;        // no element has an 8.3 short name (ReFS, 8.3 names turned off)

@@ -18,8 +18,6 @@ namespace {
 
 struct State {
   Rules rules;
-  bool hold_started = false;
-  ULONGLONG hold_start = 0;
   long held = 0;
 };
 
@@ -31,7 +29,7 @@ State& state() {
 }
 
 // A whole run of the test-build program plays the rules named in TAVO_DOCUMENTED, one item per ';':
-//   max_path | reparse=<name>:<tag> | rename_hold=<code>:<milliseconds>[:<holder>] | free_space=<bytes>
+//   max_path | reparse=<name>:<tag> | rename_hold=<code>:<attempts>[:<holder>] | free_space=<bytes>
 //   | short_names=none | short_name=<name>:<short name> | mapped_drive=<letter>:<\\server\share>
 //   | flush_ex=ntfs | flush_ex=no_sync_refused
 // (numbers in decimal or 0x hex; the holder is an application's name, ASCII; names may be any text)
@@ -87,7 +85,7 @@ Rules rules_from_environment() {
       const std::size_t first = value.find(':');
       const std::size_t second = value.find(':', first + 1);
       rules.rename_hold_error = number(0);
-      rules.rename_hold_ms = number(first + 1);
+      rules.rename_hold_attempts = static_cast<long>(number(first + 1));
       if (second != std::string::npos) rules.rename_holder.assign(value.begin() + second + 1, value.end());
     }
   }
@@ -144,15 +142,11 @@ void mark_handle(HANDLE handle, DWORD& attributes, DWORD* reparse_tag) noexcept 
 
 namespace {
 
-// Whether a folder's rename is refused now, the hold having started at the first attempt.
+// Whether a folder's rename is refused now: the scanner lets go after the hold's number of attempts, counted
+// rather than timed, so that a test says how long the hold lasts in the program's own steps.
 bool hold_folder_rename() noexcept {
   State& s = state();
-  const ULONGLONG now = ::GetTickCount64();
-  if (!s.hold_started) {
-    s.hold_started = true;
-    s.hold_start = now;
-  }
-  if (now - s.hold_start >= s.rules.rename_hold_ms) return false;
+  if (s.held >= s.rules.rename_hold_attempts) return false;
   ++s.held;
   ::SetLastError(s.rules.rename_hold_error);
   return true;
@@ -204,7 +198,7 @@ bool plays_holder(UINT* needed, UINT* count, RM_PROCESS_INFO* applications, DWOR
   State& s = state();
   const std::wstring& holder = s.rules.rename_holder;
   if (holder.empty()) return false;
-  if (s.hold_started && ::GetTickCount64() - s.hold_start >= s.rules.rename_hold_ms) return false;
+  if (s.rules.rename_hold_error != 0 && s.held >= s.rules.rename_hold_attempts) return false;  // the hold is over
   if (needed == nullptr || count == nullptr || reboot_reasons == nullptr) {
     result = ERROR_BAD_ARGUMENTS;
     return true;
@@ -307,7 +301,7 @@ bool plays_mapped_drive(const wchar_t* local_path, DWORD level, void* buffer, DW
   return false;
 }
 
-void enforce(const Rules& rules) { state() = State{rules, false, 0, 0}; }
+void enforce(const Rules& rules) { state() = State{rules, 0}; }
 
 long held_renames() noexcept { return state().held; }
 

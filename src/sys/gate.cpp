@@ -68,21 +68,29 @@ State& state() {
 
 // A whole run of the test-build program is bent through the environment, one item per ';':
 //   pause=<call>:<n>:<folder>  before the n-th call named so, creates <folder>/paused and waits for <folder>/go
-//                              (several pauses may be given, each with its own folder)
+//                              (several pauses may be given, each with its own folder); the thread's windows
+//                              are served meanwhile
+//   hold=<call>:<n>:<folder>   the same, but the thread does nothing else meanwhile, as if that call were slow
 //   fail=<n>:<code>[:persistent]  the fault switch's plan for the run
 //   delay=<call>:<n>:<ms>      before the n-th call named so, the thread does nothing for <ms> milliseconds, as
 //                              if that call were slow (its windows are not served meanwhile)
 //   record=<file>  at the end of the run, the names of its calls into <file>, one a line
 //   note=<file>    what chosen calls were given (the elevated launch's owner window), one line each, at once
+//   skip_pauses    the program's own pauses take no time: its clock moves on by them instead (a wait of a
+//                  minute is a count of attempts, not a minute of the test's)
 // The folder's files are made and looked for with the C library: they belong to the test, not to the program.
-void wait_at_pause(const std::string& folder) {
+void wait_at_pause(const std::string& folder, bool serve_windows) {
   if (std::FILE* paused = std::fopen((folder + "/paused").c_str(), "wb")) std::fclose(paused);
   for (;;) {
     if (std::FILE* go = std::fopen((folder + "/go").c_str(), "rb")) {
       std::fclose(go);
       return;
     }
-    wait_with_messages(5);
+    if (serve_windows) {
+      wait_with_messages(5);
+    } else {
+      block_thread(5);
+    }
   }
 }
 
@@ -118,15 +126,18 @@ void configure_from_environment(State& s) {
   const char* setting = std::getenv("TAVO_DOOR");
   if (setting == nullptr) return;
   for (const std::string& item : split(setting, ';')) {
+    if (item == "skip_pauses") s.skip_pauses = true;
     const std::size_t equals = item.find('=');
     if (equals == std::string::npos) continue;
     const std::string key = item.substr(0, equals);
     const std::vector<std::string> values = split(item.substr(equals + 1), ':');
     try {
-      if (key == "pause" && values.size() >= 3) {
+      if ((key == "pause" || key == "hold") && values.size() >= 3) {
         // The folder may hold a drive letter's colon: it is everything after the second value.
         const std::string folder = item.substr(equals + 1 + values[0].size() + 1 + values[1].size() + 1);
-        s.hooks.push_back(Hook{values[0], std::stol(values[1]), 0, [folder] { wait_at_pause(folder); }});
+        const bool serve_windows = key == "pause";
+        s.hooks.push_back(Hook{values[0], std::stol(values[1]), 0,
+                               [folder, serve_windows] { wait_at_pause(folder, serve_windows); }});
       } else if (key == "delay" && values.size() == 3) {
         const unsigned long milliseconds = std::stoul(values[2]);
         s.hooks.push_back(Hook{values[0], std::stol(values[1]), 0,

@@ -29,18 +29,52 @@ OK_REPORT = b"OK" + EOL + b"Version: 1.0.0" + EOL + b"Preparation complete; no o
 MARKER = b"TAVO-WIN10-X64-1.0.0" + EOL + b"Original software preserved." + EOL
 
 
+def report_cases(cases):
+    """Adds (case, reason skipped or "" when it ran) to the file named by TAVO_SKIP_REPORT, one
+    "<module>\t<case>\t<reason>" a line, so that a whole run can list what it did not test (ctest shows a module
+    whose cases skip as passed)."""
+    report = os.environ.get("TAVO_SKIP_REPORT")
+    if report and cases:
+        module = Path(sys.argv[0]).stem
+        with open(report, "a", encoding="utf-8") as out:
+            out.writelines(f"{module}\t{case}\t{reason}\n" for case, reason in cases)
+
+
+def skip_module(reason: str):
+    """Skips the whole module: exit status 77, the reason printed and reported."""
+    print(f"skipped: {reason}")
+    report_cases([("(all cases)", reason)])
+    sys.exit(SKIPPED)
+
+
+class _Reporting(unittest.TextTestResult):
+    """Keeps the cases that ran (passed or not) beside the skipped ones."""
+
+    def __init__(self, *args, **kwargs):
+        super().__init__(*args, **kwargs)
+        self.ran_cases = []
+
+    def stopTest(self, test):
+        super().stopTest(test)
+        self.ran_cases.append(test.id())
+
+
 def require_fixture_digests():
     """The program under test must accept the fixture driver DLLs; a build with other digests is skipped."""
     configured = (os.environ.get("TAVO_ORIGINAL_DRIVER_DLL_SHA256"), os.environ.get("TAVO_PATCHED_DRIVER_DLL_SHA256"))
     if configured != (sha256(ORIGINAL_DLL), sha256(PATCHED_DLL)):
-        print("skipped: the build was configured without the fixture driver DLL digests (see scripts/test)")
-        sys.exit(SKIPPED)
+        skip_module("the build was configured without the fixture driver DLL digests (see scripts/test)")
 
 
 def main():
-    """Runs the module's tests; exits 77 (skipped) when the build cannot run them."""
+    """Runs the module's tests; exits 77 (skipped) when the build cannot run them. Every case is reported with
+    the reason it was skipped, if it was (report_cases)."""
     require_fixture_digests()
-    unittest.main(verbosity=2)
+    runner = unittest.TextTestRunner(verbosity=2, resultclass=_Reporting)
+    result = unittest.main(verbosity=2, exit=False, testRunner=runner).result
+    skipped = {case.id(): reason for case, reason in result.skipped}
+    report_cases([(case.partition(".")[2], skipped.get(case, "")) for case in result.ran_cases])
+    sys.exit(0 if result.wasSuccessful() else 1)
 
 
 def winpath(path) -> str:

@@ -2,57 +2,75 @@
 for what a user's Windows does and Wine does not show."""
 
 import os
+import re
 import subprocess
-import sys
-import time
+from pathlib import Path
 
-from tavo_e2e import EOL, SKIPPED, WINDOWS, InstallationTest, main, make_package, run_package_tool, setup_command, winpath
+from tavo_e2e import (EOL, WINDOWS, InstallationTest, main, make_package, run_package_tool, setup_command,
+                      skip_module, winpath)
 
 # Reparse tags: links (name surrogates, unknown tags) and the data tags of files stored elsewhere or differently.
 LINK_TAGS = {"symlink": 0xA000000C, "mount point": 0xA0000003, "unknown": 0x00000099}
 DATA_TAGS = {"cloud": 0x9000001A, "cloud 3": 0x9000301A, "dedup": 0x80000013, "wof": 0x80000017}
 
 
+# The program retries a held rename every 250 ms for 60 s; its pauses are skipped (TAVO_DOOR skip_pauses), so
+# that a hold is a count of refused attempts and its clock moves on by the pauses alone.
+ATTEMPTS_PER_SECOND = 4
+
+
+def rename_attempts(log) -> list:
+    """The log's rename attempts, without their times."""
+    events = [re.sub(r"^ *\d+\.\d{3} ", "", line) for line in Path(log).read_text(encoding="utf-8").splitlines()]
+    return [event for event in events if event.startswith("Rename attempt ")]
+
+
 class DocumentedWindows(InstallationTest):
-    def run_with_rules(self, package, target, rules: str):
-        env = dict(self.env, TAVO_DOCUMENTED=rules)
-        return subprocess.run(setup_command(package, "--prepare-only", "--target", winpath(target)), env=env,
-                              capture_output=True, timeout=600)
+    def run_with_rules(self, package, target, rules: str, log):
+        env = dict(self.env, TAVO_DOCUMENTED=rules, TAVO_DOOR="skip_pauses")
+        return subprocess.run(setup_command(package, "--prepare-only", "--target", winpath(target), "--log",
+                                            winpath(log)), env=env, capture_output=True, timeout=600)
+
+    def assert_held(self, log, refused: int, code: int, passed: bool):
+        attempts = rename_attempts(log)
+        expected = [f"Rename attempt {n}: failed, system code {code} " for n in range(1, refused + 1)]
+        self.assertEqual([a[:len(e)] for a, e in zip(attempts, expected)], expected, attempts[:3])
+        self.assertEqual(attempts[refused:], [f"Rename attempt {refused + 1}: done"] if passed else [], attempts[-3:])
 
     def test_scanner_holding_the_staging_folder_delays_the_rename_but_the_run_completes(self):
         for code in (5, 32):  # ERROR_ACCESS_DENIED, ERROR_SHARING_VIOLATION
             with self.subTest(code=code):
                 package = make_package(self.tmp, f"Paket-{code}")
                 target = self.tmp / f"Ziel-{code}"
-                started = time.monotonic()
-                run = self.run_with_rules(package, target, f"rename_hold={code}:1500")
+                log = self.tmp / f"lauf-{code}.log"
+                # Held for 1.5 s: six attempts refused, the seventh passes.
+                run = self.run_with_rules(package, target, f"rename_hold={code}:6", log)
                 self.assert_ok(run, package)
                 self.assert_installation(package, target)
-                # Held for 1.5 s, retried every 250 ms: the run cannot have finished sooner.
-                self.assertGreaterEqual(time.monotonic() - started, 1.5)
+                self.assert_held(log, 6, code, passed=True)
                 self.assertEqual(self.staging_leftovers(target), [])
 
     def test_a_scanner_holding_the_files_for_twenty_seconds_is_waited_for(self):
         package = make_package(self.tmp)
         target = self.tmp / "Ziel"
-        started = time.monotonic()
-        run = self.run_with_rules(package, target, "rename_hold=32:20000:OneDrive.exe")
-        elapsed = time.monotonic() - started
+        log = self.tmp / "lauf.log"
+        held = 20 * ATTEMPTS_PER_SECOND
+        run = self.run_with_rules(package, target, f"rename_hold=32:{held}:OneDrive.exe", log)
         self.assert_ok(run, package)
         self.assert_installation(package, target)
-        self.assertGreaterEqual(elapsed, 20)  # the rename passed only once the hold was over
+        self.assert_held(log, held, 32, passed=True)  # the rename passed only once the hold was over
         self.assertEqual(self.staging_leftovers(target), [])
 
     def test_a_scanner_holding_the_files_past_sixty_seconds_fails_the_run_and_the_staging_folder_stays(self):
         package = make_package(self.tmp)
         target = self.tmp / "Ziel"
-        started = time.monotonic()
-        run = self.run_with_rules(package, target, "rename_hold=5:70000:MsMpEng.exe")
-        elapsed = time.monotonic() - started
+        log = self.tmp / "lauf.log"
+        run = self.run_with_rules(package, target, f"rename_hold=5:{70 * ATTEMPTS_PER_SECOND}:MsMpEng.exe", log)
         self.assertEqual(run.returncode, 1, (run.stdout, run.stderr, package.result()))
         self.assertTrue(package.result().startswith(b"ERROR" + EOL + b"Cannot finalize installation: "),
                         package.result())
-        self.assertGreaterEqual(elapsed, 60)  # the run gave up only at the end of the wait
+        # The run gave up only at the end of the wait: an attempt at 0 s and every 250 ms up to 60 s.
+        self.assert_held(log, 60 * ATTEMPTS_PER_SECOND + 1, 5, passed=False)
         self.assertFalse(target.exists())
         # The complete staging folder stays beside the target: it is the installation that could not be published.
         leftovers = self.staging_leftovers(target)
@@ -82,6 +100,5 @@ class DocumentedWindows(InstallationTest):
 
 if __name__ == "__main__":
     if not WINDOWS:
-        print("skipped: the rules play Windows, for the Windows build")
-        sys.exit(SKIPPED)
+        skip_module("the rules play Windows, for the Windows build")
     main()

@@ -32,9 +32,9 @@ CHECKING = "Dateien werden geprueft"
 COPYING = "Dateien werden kopiert"
 CHECKING_DEVICE = "Geraet wird geprueft"
 SETTING_UP_DRIVER = "Treiber wird eingerichtet"
-SLOW_MILLISECONDS = 2500  # each slow call: longer than the probe's second, far from Windows' 5 s
-# Calls of the run made slow, each once: the first flush, the first rename, the start of the device check and
-# the elevated start of the driver installer. None pumps messages meanwhile, as a slow call would not.
+# Calls of the run held as slow ones, each once: the first flush, the first rename, the start of the device check
+# and the elevated start of the driver installer. None serves the thread's messages meanwhile, as a slow call
+# would not.
 SLOW_CALLS = ("FlushFileBuffers", "SetFileInformationByHandle", "CreateProcessW", "ShellExecuteExW")
 WAITING = "Warten auf Freigabe der Dateien"
 BULK_FILES = 48
@@ -42,6 +42,7 @@ BULK_SIZE = 24 << 20  # about 1.2 GB in all: natively the line is drawn for a wh
 WINDOW_BULK_SIZE = 1 << 20  # under Wine the run is held where the test looks: no need for a long run
 HOLD_EVERY = 10  # writes between two holds
 TIMEOUT = 300
+ANSWER_LIMIT = 60  # a window that does not answer while the run is held never will: this only bounds a failure
 
 
 class ProgressTest(whole.GuiSession, e2e.TempFolderTest):
@@ -167,37 +168,50 @@ class ProgressTest(whole.GuiSession, e2e.TempFolderTest):
         self.assertEqual(process.wait(timeout=TIMEOUT), 0)
         self.assertEqual(package.result(), e2e.OK_REPORT)
 
+    def ask_window(self) -> tuple:
+        """Asks the progress window once (tests/tools/window_answer_probe.cpp): (answered, phase shown)."""
+        asked = subprocess.run([e2e.WINE_RUN, str(ANSWER_PROBE), str(ANSWER_LIMIT)], env=self.wine.env,
+                               capture_output=True, timeout=ANSWER_LIMIT + 120)
+        self.assertEqual(asked.returncode, 0, "no progress window")
+        lines = asked.stdout.decode("utf-8", "replace").splitlines()
+        return lines[0] == "answered", lines[1].partition("=")[2]
+
     @unittest.skipUnless(e2e.WINDOWS, "the progress window is the Windows build's")
     def test_window_answers_through_slow_calls_and_owns_the_elevation_prompt(self):
-        """The run is slowed where it counts no bytes (flush, rename, device check, driver installer); the probe
-        asks the window every 100 ms whether it answers, from its appearance until it is gone. Every question
-        is answered; the window stays through the device check and the installer, shows their phases, and is
-        the owner of the elevated launch. A window served only between byte reports fails all of this."""
+        """The run is held where it counts no bytes (flush, rename, device check, driver installer), each call
+        held by the door without serving the thread's windows, as a slow call would; at each hold the window is
+        asked whether it answers. It answers at every one, stays through the device check and the installer,
+        shows their phases, and is the owner of the elevated launch. A window served only between byte reports
+        answers at none of them."""
         package = self.big_package(WINDOW_BULK_SIZE, installer=True)
         (self.tmp / f"{whole.CHECK}.exitcode").write_text("3")  # the binding is missing: the installer runs
         notes = self.tmp / "notes.txt"
-        door = ";".join([f"delay={call}:1:{SLOW_MILLISECONDS}" for call in SLOW_CALLS] +
+        holds = {call: self.tmp / f"halt-{call}" for call in SLOW_CALLS}
+        for hold in holds.values():
+            hold.mkdir()
+        door = ";".join([f"hold={call}:1:{e2e.winpath(hold)}" for call, hold in holds.items()] +
                         [f"note={e2e.winpath(notes)}"])
-        probe_log = open(self.tmp / "probe.txt", "wb")
-        self.addCleanup(probe_log.close)
-        probe = subprocess.Popen([e2e.WINE_RUN, str(ANSWER_PROBE), str(TIMEOUT)], env=self.wine.env,
-                                 stdin=subprocess.DEVNULL, stdout=probe_log, stderr=subprocess.DEVNULL,
-                                 start_new_session=True)
-        self.addCleanup(lambda: probe.poll() is None and os.killpg(probe.pid, signal.SIGKILL))
         process = self.start(package, door)
         self.answer_box(process, whole.CONFIRM_TITLE, "progress-slow-1-confirmation")
+        seen = {}
+        while len(seen) < len(holds):
+            waiting = [(call, hold) for call, hold in holds.items() if call not in seen]
+            held = [(call, hold) for call, hold in waiting if (hold / "paused").exists()]
+            if not held:
+                self.assertIsNone(process.poll(), f"the run ended before it was held in {[c for c, _ in waiting]}")
+                self.assertEqual(self.desktop._visible_boxes(), [], f"a box before the holds in {waiting}")
+                time.sleep(0.05)
+                continue
+            call, hold = held[0]
+            seen[call] = self.ask_window()
+            (hold / "go").touch()
+        self.assertEqual({call: answered for call, (answered, _) in seen.items()}, {call: True for call in holds},
+                         seen)
+        self.assertEqual((seen["CreateProcessW"][1], seen["ShellExecuteExW"][1]), (CHECKING_DEVICE, SETTING_UP_DRIVER),
+                         seen)
         box = self.answer_box(process, whole.TITLE, "progress-slow-2-completion")
         self.assertEqual(box.text, whole.READY + "\n\n" + e2e.winpath(self.target))
         self.assertEqual(process.wait(timeout=TIMEOUT), 0)
-        self.assertEqual(probe.wait(timeout=TIMEOUT), 0)
-        probe_log.close()
-        lines = (self.tmp / "probe.txt").read_text(encoding="utf-8").splitlines()
-        report = dict(line.partition("=")[::2] for line in lines if line.startswith(("answered=", "unanswered=")))
-        phases = [line.partition("=")[2] for line in lines if line.startswith("phase=")]
-        # The slow calls alone take 10 s: at a question every 100 ms and more, far more than 40 are asked.
-        self.assertGreaterEqual(int(report["answered"]), 40, lines)
-        self.assertEqual(report["unanswered"], "0", lines)
-        self.assertEqual(phases[-2:], [CHECKING_DEVICE, SETTING_UP_DRIVER], lines)
         self.assertEqual(notes.read_text().splitlines(), ["owner=visible window of this process"])
         self.assertEqual(len(whole.tool_calls(self.target / "TAVO-Treiber-installieren.exe")), 1)
 
@@ -241,9 +255,10 @@ class ProgressTest(whole.GuiSession, e2e.TempFolderTest):
         package = e2e.make_package(self.tmp, tools={"device_binding.exe": whole.RECORDING_TOOL})
         hold = self.tmp / "halt-warten"
         hold.mkdir()
-        # Held for 15 s by a scanner; the run is held at the second lookup of the holders, 5 s into the wait.
+        # Held by a scanner for 24 attempts (6 s at the program's 250 ms between them); the run is held at the
+        # second lookup of the holders, 5 s (20 attempts) into the wait.
         process = self.start(package, f"pause=RmGetList:3:{e2e.winpath(hold)}",
-                             documented="rename_hold=32:15000:OneDrive.exe")
+                             documented="rename_hold=32:24:OneDrive.exe")
         self.answer_box(process, whole.CONFIRM_TITLE, "progress-wait-1-confirmation")
         self.assertTrue(self.wait_for_hold(process, hold), "the run was never held at the lookup of the holders")
         state = self.window_state()

@@ -1,11 +1,10 @@
-// Asks the setup's progress window, every 100 ms from when it appears until it is gone, whether it answers
-// (WM_NULL with SendMessageTimeoutW, SMTO_ABORTIFHUNG, 1 s), for end-to-end tests of the Windows build under
-// Wine. Waits at most the seconds of its argument (default 300) for the window to appear. Prints, in UTF-8:
-//   answered=<messages answered>
-//   unanswered=<messages not answered within the second>
-//   phase=<phase text>   one line for each phase shown, in the order seen
-//   unanswered_in=<phase text>  one line for each message not answered: the phase shown when it was asked
-// A question not answered because the window went meanwhile is not counted.
+// Asks the setup's progress window once whether it answers (WM_NULL with SendMessageTimeoutW), for end-to-end
+// tests of the Windows build under Wine that hold the run in a call that serves no messages (TAVO_DOOR hold):
+// a window served by the held thread cannot answer until the test lets the run go, so the limit of the seconds
+// of its argument (default 60) only bounds a failure. Prints, in UTF-8:
+//   answered|unanswered
+//   phase=<phase text>
+// and exits with 1 when the progress window is not there.
 //
 // With "--main-thread" it asks, once each, every window of the setup's other threads than the progress window's:
 // the top-level and the message-only ones (COM's own window of the main thread's apartment among them), each with
@@ -91,37 +90,13 @@ int ask_main_thread() {
 
 int wmain(int argc, wchar_t** argv) {
   if (argc > 1 && std::wstring(argv[1]) == L"--main-thread") return ask_main_thread();
-  const ULONGLONG wait_for = (argc > 1 ? std::wcstoul(argv[1], nullptr, 10) : 300) * 1000ULL;
-  const ULONGLONG start = GetTickCount64();
-  HWND window = nullptr;
-  while ((window = FindWindowW(kClassName, nullptr)) == nullptr) {
-    if (GetTickCount64() - start > wait_for) return 1;
-    Sleep(20);
-  }
-  long answered = 0;
-  long unanswered = 0;
-  std::vector<std::wstring> phases;
-  std::vector<std::wstring> unanswered_in;
-  while (IsWindow(window)) {
-    const std::wstring phase = phase_of(window);
-    DWORD_PTR result = 0;
-    if (SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 1000, &result) != 0) {
-      ++answered;
-    } else {
-      // A window on its way out does not answer either (Wine waits up to a second for the display to take
-      // it down): a question that the window's end overtook is no hang.
-      Sleep(1500);
-      if (!IsWindow(window)) break;
-      ++unanswered;
-      unanswered_in.push_back(phase);
-    }
-    if (!phase.empty() && (phases.empty() || phases.back() != phase)) phases.push_back(phase);
-    Sleep(100);
-  }
-  std::string block = "answered=" + std::to_string(answered) + "\nunanswered=" + std::to_string(unanswered) + "\n";
-  for (const std::wstring& phase : phases) block += "phase=" + tool_text::utf8(phase) + "\n";
-  for (const std::wstring& phase : unanswered_in) block += "unanswered_in=" + tool_text::utf8(phase) + "\n";
-  write_block(block);
+  const UINT limit = (argc > 1 ? std::wcstoul(argv[1], nullptr, 10) : 60) * 1000U;
+  const HWND window = FindWindowW(kClassName, nullptr);
+  if (window == nullptr) return 1;
+  DWORD_PTR result = 0;
+  const bool answered = SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, limit, &result) != 0;
+  write_block(std::string(answered ? "answered\n" : "unanswered\n") + "phase=" + tool_text::utf8(phase_of(window)) +
+              "\n");
   return 0;
 }
 

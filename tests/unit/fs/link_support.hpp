@@ -8,7 +8,8 @@
 namespace tavo::test {
 
 // Makes `link` a symbolic link to `target` (which need not exist). Returns false with a reason when this
-// platform cannot make one.
+// platform cannot make one (Windows without the privilege); under Wine, where "ln" makes it, a link that is not
+// made raises instead: the case fails rather than skips.
 bool make_symbolic_link(const fs::Path& target, const fs::Path& link, bool to_folder, std::string& why_not);
 
 // Removes such a link. The test folder's cleanup must not meet a Linux link under Wine: the standard library

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <stdexcept>
 #include <string>
 
 #include "common/utf8.hpp"
@@ -34,24 +35,39 @@ bool link_present(const fs::Path& link) {
 }
 
 
-// Runs a Linux program under Wine and waits until `link` is present or absent as wanted. Wine gives no
-// waitable handle for a Linux process; the change shows within milliseconds.
-bool run_linux(std::wstring command, const fs::Path& link, bool want_present) {
+using UniqueChangeNotification = UniqueAny<HANDLE, &::FindCloseChangeNotification, -1>;
+
+// Runs a Linux program under Wine that adds or removes one entry of `folder`, and waits until the folder
+// changes. Wine gives no waitable handle for a Linux process, but its change notification sees the Linux
+// program's change; a test folder changes by nothing else meanwhile. The wait has no limit of its own: a
+// program that never changes the folder is a failure, which the test's own time limit reports.
+void run_linux(std::wstring command, const fs::Path& folder) {
+  const UniqueChangeNotification changed(::FindFirstChangeNotificationW(
+      folder.text().c_str(), FALSE, FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME));
+  if (!changed) {
+    throw std::runtime_error("test: no change notification for " + utf8_from_wide(folder.text()) + ": error " +
+                             std::to_string(::GetLastError()));
+  }
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
   const std::wstring program = L"Z:" + command.substr(0, command.find(L' '));
   if (!::CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                         &process)) {
-    return false;
+    throw std::runtime_error("test: cannot start " + utf8_from_wide(program) + ": error " +
+                             std::to_string(::GetLastError()));
   }
   win::UniqueHandle process_handle(process.hProcess);
   win::UniqueHandle thread_handle(process.hThread);
-  for (int attempt = 0; attempt < 500; ++attempt) {
-    if (link_present(link) == want_present) return true;
-    ::Sleep(10);
+  if (::WaitForSingleObject(changed.get(), INFINITE) != WAIT_OBJECT_0) {
+    throw std::runtime_error("test: waiting for " + utf8_from_wide(folder.text()) + " failed: error " +
+                             std::to_string(::GetLastError()));
   }
-  return false;
+}
+
+fs::Path folder_of(const fs::Path& link) {
+  const std::wstring& text = link.text();
+  return fs::Path(text.substr(0, text.find_last_of(L"\\/")));
 }
 
 std::wstring quoted(const std::string& unix_path) { return L"\"" + wide_from_utf8(unix_path) + L"\""; }
@@ -74,9 +90,10 @@ bool make_symbolic_link(const fs::Path& target, const fs::Path& link, bool to_fo
     return false;
   }
   // Wine hands the command line to the Linux program in UTF-8, split by the Windows rules.
-  if (run_linux(L"/bin/ln -s " + quoted(unix_target) + L" " + quoted(unix_link), link, true)) return true;
-  why_not = "/bin/ln made no link that Wine lists";
-  return false;
+  run_linux(L"/bin/ln -s " + quoted(unix_target) + L" " + quoted(unix_link), folder_of(link));
+  // Wine hides a link whose target is missing; any other link it lists.
+  if (link_present(link) || !link_present(target)) return true;
+  throw std::runtime_error("test: /bin/ln made no link that Wine lists: " + unix_link);
 }
 
 void remove_symbolic_link(const fs::Path& link) {
@@ -86,7 +103,12 @@ void remove_symbolic_link(const fs::Path& link) {
     return;
   }
   const std::string unix_link = unix_name(convert, link);
-  if (!unix_link.empty()) run_linux(L"/bin/rm -f " + quoted(unix_link), link, false);
+  if (unix_link.empty() || !link_present(link)) return;
+  try {
+    run_linux(L"/bin/rm -f " + quoted(unix_link), folder_of(link));
+  } catch (const std::exception&) {
+    // Called from a destructor: the folder's cleanup reports a link left behind.
+  }
 }
 
 bool dangling_links_are_listed() { return wine_unix_file_name() == nullptr; }

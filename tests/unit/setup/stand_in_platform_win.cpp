@@ -1,8 +1,5 @@
 #include <windows.h>
 
-#include <stdexcept>
-
-#include "common/utf8.hpp"
 #include "sys/handles_win.hpp"
 #include "stand_in_tools.hpp"
 #include "support/wine_detection.hpp"
@@ -17,15 +14,16 @@ bool elevation_without_prompt() { return running_under_wine(); }
 bool shell_shows_launch_errors() { return !elevation_without_prompt(); }
 
 // Wine gives every windowless console child a console host that inherits the child's handles and ends a moment
-// after the child; until then the log cannot be created anew. Windows' console host holds no such handle.
+// after the child; until then the log cannot be created anew. Windows' console host holds no such handle. Wine
+// gives the test no handle of that host to wait for: the log is tried until the host has let it go, however
+// long a loaded machine takes (a host that never ends is a failure that the test's time limit reports).
 void wait_until_log_released(const fs::Path& log) {
-  for (int attempt = 0; attempt < 1000; ++attempt) {
+  for (;;) {
     const win::UniqueFileHandle handle(::CreateFileW(log.text().c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (handle || ::GetLastError() != ERROR_SHARING_VIOLATION) return;
     ::Sleep(10);
   }
-  throw std::runtime_error("test: the log stays held: " + utf8_from_wide(log.text()));
 }
 
 }  // namespace tavo::test

@@ -14,6 +14,7 @@
 #include "support/test_support.hpp"
 #include "sys/calls_win.hpp"
 #include "sys/documented_control_win.hpp"
+#include "sys/door_control.hpp"
 #include "sys/handles_win.hpp"
 
 namespace tavo {
@@ -175,10 +176,12 @@ TEST_F(DocumentedRules, HeldFolderRenamePassesOnceTheScannerLetsGo) {
     test::write_file(fs::join(staging, L"App/Bin/Tavo.exe"), "program");
     sys::documented::Rules rules;
     rules.rename_hold_error = code;
-    rules.rename_hold_ms = 600;
+    rules.rename_hold_attempts = 3;
     sys::documented::enforce(rules);
+    sys::test::skip_pauses(true);
     test::finalize(staging, target);
-    EXPECT_GE(sys::documented::held_renames(), 2);
+    sys::test::skip_pauses(false);
+    EXPECT_EQ(sys::documented::held_renames(), 3);
     EXPECT_EQ(test::read_file(fs::join(target, L"App/Bin/Tavo.exe")), "program");
   }
   // Without the rule nothing holds the folder under Wine: the first attempt passes.
@@ -191,7 +194,7 @@ TEST_F(DocumentedRules, HeldFolderRenamePassesOnceTheScannerLetsGo) {
 TEST_F(DocumentedRules, RenameHolderIsNamedByRmGetListWhileTheHoldLasts) {
   sys::documented::Rules rules;
   rules.rename_hold_error = ERROR_SHARING_VIOLATION;
-  rules.rename_hold_ms = 400;
+  rules.rename_hold_attempts = 1;
   rules.rename_holder = L"OneDrive.exe";
   sys::documented::enforce(rules);
   DWORD session = 0;
@@ -213,8 +216,8 @@ TEST_F(DocumentedRules, RenameHolderIsNamedByRmGetListWhileTheHoldLasts) {
   ASSERT_EQ(list(needed, holders, needed), static_cast<DWORD>(ERROR_SUCCESS));
   ASSERT_EQ(holders.size(), 1u);
   EXPECT_EQ(std::wstring(holders[0].strAppName), L"OneDrive.exe");
-  // The hold begins at the folder's first rename (a file's rename is not held); once it is over, nobody holds
-  // the folder: Wine's own answer names nobody.
+  // The hold counts the folder's renames (a file's rename is not held); once it is over, nobody holds the
+  // folder: Wine's own answer names nobody, and the next rename passes.
   test::write_file(dir_ / L"Gehalten/a.txt", "a");
   test::write_file(dir_ / L"Datei.txt", "a");
   const std::wstring file = fs::long_path_form(dir_ / L"Datei.txt").text();
@@ -224,9 +227,10 @@ TEST_F(DocumentedRules, RenameHolderIsNamedByRmGetListWhileTheHoldLasts) {
   const std::wstring moved = fs::long_path_form(dir_ / L"Frei").text();
   EXPECT_FALSE(sys::MoveFileExW(folder.c_str(), moved.c_str(), 0));
   EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
-  ::Sleep(450);
   EXPECT_EQ(list(4, holders, needed), static_cast<DWORD>(ERROR_SUCCESS));
   EXPECT_TRUE(holders.empty());
+  EXPECT_TRUE(sys::MoveFileExW(folder.c_str(), moved.c_str(), 0));
+  EXPECT_EQ(sys::documented::held_renames(), 1);
   sys::RmEndSession(session);
 }
 
