@@ -51,7 +51,7 @@ inline void write_files_with_manifest(const fs::Path& folder, const Files& files
 
 // A whole package below `root` ("Originalsoftware" with 100 files in "App", "Tavo" and "Presets", "Dateien"
 // with the seven payload files, both manifests, "Anleitung.txt"); its payload into `payload`. False when the
-// build has no fixture driver DLLs to make it of.
+// test program does not know the fixture driver DLLs' digests.
 inline bool write_test_package(const fs::Path& root, Files& payload) {
   const auto original = verify::test::original_driver_dll_bytes();
   const auto patched = verify::test::patched_driver_dll_bytes();
