@@ -22,7 +22,7 @@ class DocumentedWindows(InstallationTest):
     def test_scanner_holding_the_staging_folder_delays_the_rename_but_the_run_completes(self):
         for code in (5, 32):  # ERROR_ACCESS_DENIED, ERROR_SHARING_VIOLATION
             with self.subTest(code=code):
-                package = make_package(self.tmp, f"Paket-{code}")
+                package = make_package(self.tmp, f"Paket-{code}", door=True)
                 target = self.tmp / f"Ziel-{code}"
                 started = time.monotonic()
                 run = self.run_with_rules(package, target, f"rename_hold={code}:1500")
@@ -33,7 +33,7 @@ class DocumentedWindows(InstallationTest):
                 self.assertEqual(self.staging_leftovers(target), [])
 
     def test_a_scanner_holding_the_files_for_twenty_seconds_is_waited_for(self):
-        package = make_package(self.tmp)
+        package = make_package(self.tmp, door=True)
         target = self.tmp / "Ziel"
         started = time.monotonic()
         run = self.run_with_rules(package, target, "rename_hold=32:20000:OneDrive.exe")
@@ -44,7 +44,7 @@ class DocumentedWindows(InstallationTest):
         self.assertEqual(self.staging_leftovers(target), [])
 
     def test_a_scanner_holding_the_files_past_sixty_seconds_fails_the_run_and_the_staging_folder_stays(self):
-        package = make_package(self.tmp)
+        package = make_package(self.tmp, door=True)
         target = self.tmp / "Ziel"
         started = time.monotonic()
         run = self.run_with_rules(package, target, "rename_hold=5:70000:MsMpEng.exe")
@@ -64,12 +64,12 @@ class DocumentedWindows(InstallationTest):
         # The tree "Tavo" itself, a folder and a file below it.
         places = [("Tavo", "Linked source folders are unsupported"), ("OS", "Linked source files are unsupported"),
                   ("Liesmich.txt", "Linked source files are unsupported")]
-        package = make_package(self.tmp)
+        package = make_package(self.tmp, door=True)
         for tag_name, tag in {**LINK_TAGS, **DATA_TAGS}.items():
             for name, message in places:
                 with self.subTest(tag=tag_name, entry=name):
                     env = dict(self.env, TAVO_DOCUMENTED=f"reparse={name}:{tag:#010x}")
-                    run = run_package_tool("check", winpath(package.root), env=env)
+                    run = run_package_tool("check", winpath(package.root), env=env, door=True)
                     found = run.stdout.decode("utf-8", "replace").splitlines()
                     if tag_name in LINK_TAGS:
                         self.assertEqual(run.returncode, 1, (found, run.stderr))

@@ -55,11 +55,11 @@ class ProgressTest(whole.GuiSession, e2e.TempFolderTest):
             self.desktop = whole.WineDesktop(self, self.wine.env)
             self.root = self.tmp  # where WineDesktop keeps Wine's output
 
-    def big_package(self, size=BULK_SIZE, installer=False):
+    def big_package(self, size=BULK_SIZE, installer=False, door=False):
         tools = {"device_binding.exe": whole.RECORDING_TOOL}
         if installer:
             tools["TAVO-Treiber-installieren.exe"] = whole.RECORDING_TOOL
-        package = e2e.make_package(self.tmp, tools=tools)
+        package = e2e.make_package(self.tmp, door=door, tools=tools)
         e2e.add_bulk_software(package, BULK_FILES, size)
         return package
 
@@ -80,6 +80,7 @@ class ProgressTest(whole.GuiSession, e2e.TempFolderTest):
         env = dict(self.wine.env, TAVO_DOOR=door) if door else dict(self.wine.env)
         if documented:
             env["TAVO_DOCUMENTED"] = documented
+        e2e.check_door_settings(package.door, env, package.exe.name)
         process = subprocess.Popen([e2e.WINE_RUN, str(package.exe), "--target", e2e.winpath(self.target)],
                                    env=env, stdin=subprocess.DEVNULL, stdout=log, stderr=log,
                                    start_new_session=True)
@@ -129,7 +130,7 @@ class ProgressTest(whole.GuiSession, e2e.TempFolderTest):
 
     @unittest.skipUnless(e2e.WINDOWS, "the progress window is the Windows build's")
     def test_window_shows_the_copy_and_is_gone_before_the_completion_box(self):
-        package = self.big_package(WINDOW_BULK_SIZE)
+        package = self.big_package(WINDOW_BULK_SIZE, door=True)
         copies = len(list(package.source.rglob("*"))) + 8  # more than the run makes
         # Writes: the copies', and the run log's blocks before them (at most one per listed file, a few more).
         writes = 2 * copies + 64
@@ -173,7 +174,7 @@ class ProgressTest(whole.GuiSession, e2e.TempFolderTest):
         asks the window every 100 ms whether it answers, from its appearance until it is gone. Every question
         is answered; the window stays through the device check and the installer, shows their phases, and is
         the owner of the elevated launch. A window served only between byte reports fails all of this."""
-        package = self.big_package(WINDOW_BULK_SIZE, installer=True)
+        package = self.big_package(WINDOW_BULK_SIZE, installer=True, door=True)
         (self.tmp / f"{whole.CHECK}.exitcode").write_text("3")  # the binding is missing: the installer runs
         notes = self.tmp / "notes.txt"
         door = ";".join([f"delay={call}:1:{SLOW_MILLISECONDS}" for call in SLOW_CALLS] +
@@ -238,7 +239,7 @@ class ProgressTest(whole.GuiSession, e2e.TempFolderTest):
 
     @unittest.skipUnless(e2e.WINDOWS, "the progress window is the Windows build's")
     def test_window_shows_the_wait_while_a_scanner_holds_the_staging_folder(self):
-        package = e2e.make_package(self.tmp, tools={"device_binding.exe": whole.RECORDING_TOOL})
+        package = e2e.make_package(self.tmp, door=True, tools={"device_binding.exe": whole.RECORDING_TOOL})
         hold = self.tmp / "halt-warten"
         hold.mkdir()
         # Held for 15 s by a scanner; the run is held at the second lookup of the holders, 5 s into the wait.
