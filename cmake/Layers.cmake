@@ -3,8 +3,9 @@
 # Each layer is built twice: tavo_<layer>, the shipped one, and tavo_<layer>_test, the test build, whose door
 # can fail, pause and bend every system call (TAVO_TEST_BUILD). The known driver DLL digests are in no layer:
 # each program links one of two tiny object libraries, tavo_driver_digests (the configured digests) or
-# tavo_driver_digests_fixture (those of the fixture DLLs), so that a plain ctest runs everything. A layer sees only its own headers and those of the layers below it: each layer's
-# folder is reached through an include root of its own, so an include against the direction fails to build.
+# tavo_driver_digests_fixture (those of the fixture DLLs), so that a plain ctest runs everything. A layer sees
+# only its own headers and those of the layers below it: each layer's folder is reached through an include root
+# of its own, so an include against the direction fails to build.
 
 set(TAVO_FIXTURE_DRIVER_DIR ${PROJECT_SOURCE_DIR}/tests/fixtures/driver)
 file(SHA256 ${TAVO_FIXTURE_DRIVER_DIR}/TavoDrv-original.dll TAVO_TEST_ORIGINAL_DRIVER_DLL_SHA256)
