@@ -9,6 +9,9 @@ else()
   set(TAVO_PLATFORM posix)
   set(TAVO_OTHER_PLATFORM win)
   set(TAVO_IS_WINDOWS false)
+  # Static, libcrypto and the C and C++ runtimes included: a setup program that maps only the pages it uses
+  # stays within a few MiB. Sanitizers need the dynamic runtime, so their presets turn it off.
+  option(TAVO_STATIC_SETUP "Link the setup program statically" ON)
 endif()
 
 # Collects the .cpp files of a folder for this platform, leaving out the program entries.

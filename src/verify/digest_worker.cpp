@@ -22,7 +22,7 @@ DigestWorker::~DigestWorker() {
 
 unsigned char* DigestWorker::next_buffer() {
   std::unique_lock<std::mutex> lock(mutex_);
-  done_.wait(lock, [this] { return in_use_ < kSlots || broken_; });
+  wake_before_waiting(lock, [this] { return in_use_ < kSlots || broken_; });
   if (broken_) std::rethrow_exception(broken_);
   return buffers_.get() + next_ * sha256_chunk_size;
 }
@@ -34,18 +34,30 @@ void DigestWorker::hand_last_chunk(std::size_t size) { hand(Kind::last_chunk, si
 void DigestWorker::end_file(bool read_failed) { hand(read_failed ? Kind::read_failure : Kind::end, 0); }
 
 void DigestWorker::hand(Kind kind, std::size_t size) {
+  bool wake = false;
   {
     const std::lock_guard<std::mutex> lock(mutex_);
     slots_[next_] = Slot{kind, size};
     next_ = (next_ + 1) % kSlots;
     ++in_use_;
+    // A file's middle chunk is hashed at once, beside the read of the next one. The end of a file (all of a
+    // small one) waits for a few more, so that the thread wakes once for a batch of small files, not for each.
+    wake = worker_waiting_ && (kind == Kind::chunk || in_use_ == kSlots);
   }
-  handed_.notify_one();
+  if (wake) handed_.notify_one();
+}
+
+template <typename Ready>
+void DigestWorker::wake_before_waiting(std::unique_lock<std::mutex>& lock, Ready ready) {
+  if (ready()) return;
+  // What the caller waits for needs the thread: it must not sleep on a batch still being gathered.
+  if (worker_waiting_) handed_.notify_one();
+  done_.wait(lock, ready);
 }
 
 DigestWorker::Result DigestWorker::next_result() {
   std::unique_lock<std::mutex> lock(mutex_);
-  done_.wait(lock, [this] { return !results_.empty() || broken_; });
+  wake_before_waiting(lock, [this] { return !results_.empty() || broken_; });
   if (broken_) std::rethrow_exception(broken_);
   Result result = std::move(results_.front());
   results_.pop_front();
@@ -63,7 +75,9 @@ void DigestWorker::run() noexcept {
       Slot slot;
       {
         std::unique_lock<std::mutex> lock(mutex_);
+        worker_waiting_ = true;
         handed_.wait(lock, [this] { return in_use_ > 0 || stopping_; });
+        worker_waiting_ = false;
         if (stopping_) return;
         slot = slots_[taken];
       }

@@ -40,15 +40,22 @@ class DigestWorker {
   // The result of the oldest ended file not yet taken; waits for it.
   Result next_result();
 
+  // How many ended files the thread gathers before it wakes for them: a caller that takes each result this many
+  // files behind lets the thread hash small files in batches.
+  static constexpr std::size_t batch = 4;
+
  private:
   enum class Kind { chunk, last_chunk, end, read_failure };
   struct Slot {
     Kind kind = Kind::chunk;
     std::size_t size = 0;
   };
-  static constexpr std::size_t kSlots = 4;  // enough to keep the thread busy between the caller's reads
+  static constexpr std::size_t kSlots = batch;  // enough to keep the thread busy between the caller's reads
 
   void hand(Kind kind, std::size_t size);
+  // Waits on done_ until ready(), waking the thread first when it sleeps on work handed to it.
+  template <typename Ready>
+  void wake_before_waiting(std::unique_lock<std::mutex>& lock, Ready ready);
   void run() noexcept;
 
   std::unique_ptr<unsigned char[]> buffers_;  // kSlots chunks, in a ring
@@ -61,6 +68,7 @@ class DigestWorker {
   std::deque<Result> results_;
   std::exception_ptr broken_;  // what ended the thread early (out of memory)
   bool stopping_ = false;
+  bool worker_waiting_ = false;  // the thread sleeps until work is handed to it
   std::thread thread_;  // last: started when everything it uses is in place
 };
 

@@ -190,7 +190,7 @@ std::uint32_t watch_entries(ManifestLines& lines, FileOpener& opener, const Mani
 // file in the worker's lane and hands it over, then reads and hashes a chunk of the file in its own lane (in two
 // rounds of three), and so on; a lane whose file ends takes the next line's file. Every call through the door is
 // made here, in an order set by the manifest and the files' sizes alone, and the worker's results are taken at
-// fixed points of it (one file behind, and at the end). The first failing line in manifest order raises; once a
+// fixed points of it (a batch of files behind, and at the end). The first failing line in manifest order raises; once a
 // line is known to fail, no further line is started and the files of later lines are dropped.
 class PairedEntries {
  public:
@@ -298,7 +298,7 @@ class PairedEntries {
     awaiting_worker_.push_back(lane.line);
     if (!count) first_failure_ = std::min(first_failure_, lane.line->number);
     reset(lane);
-    while (awaiting_worker_.size() > 1) take_worker_result();
+    while (awaiting_worker_.size() > DigestWorker::batch) take_worker_result();
   }
 
   void read_and_hash() {

@@ -1,42 +1,31 @@
-#include <openssl/evp.h>
+// OpenSSL's own SHA-256 functions, not its EVP interface: they are deprecated beside EVP but kept in OpenSSL 3,
+// and linked statically they bring only the algorithm (with its processor-specific code), where EVP brings the
+// whole provider framework: about 2 MiB more of the setup's memory, for a digest that nothing may configure.
+#define OPENSSL_SUPPRESS_DEPRECATED
+#include <openssl/sha.h>
 
-#include "common/unique_resource.hpp"
 #include "verify/sha256_engine.hpp"
 
 namespace tavo::verify {
 namespace {
 
-using UniqueDigestAlgorithm = UniqueAny<EVP_MD*, &::EVP_MD_free>;
-using UniqueDigestContext = UniqueAny<EVP_MD_CTX*, &::EVP_MD_CTX_free>;
-
-// OpenSSL's libcrypto: fetching the algorithm from the loaded providers is the "provider" step, so a
-// configuration without SHA-256 reports "unavailable" rather than a failed start.
+// Nothing to open and nothing that can fail: the algorithm is always there.
 class OpenSslSha256 final : public Sha256Engine {
  public:
-  bool open_provider() noexcept override {
-    if (algorithm_) return true;
-    algorithm_.reset(::EVP_MD_fetch(nullptr, "SHA256", nullptr));
-    return algorithm_.valid();
-  }
+  bool open_provider() noexcept override { return true; }
 
-  bool create_hash() noexcept override {
-    context_.reset(::EVP_MD_CTX_new());
-    return context_.valid() && ::EVP_DigestInit_ex(context_.get(), algorithm_.get(), nullptr) == 1;
-  }
+  bool create_hash() noexcept override { return ::SHA256_Init(&context_) == 1; }
 
   bool hash_data(const unsigned char* data, std::size_t size) noexcept override {
-    return ::EVP_DigestUpdate(context_.get(), data, size) == 1;
+    return ::SHA256_Update(&context_, data, size) == 1;
   }
 
   bool finish_hash(unsigned char (&digest)[sha256_digest_size]) noexcept override {
-    unsigned int length = 0;
-    return ::EVP_DigestFinal_ex(context_.get(), digest, &length) == 1 && length == sha256_digest_size;
+    return ::SHA256_Final(digest, &context_) == 1;
   }
 
  private:
-  // Declared in this order so that the context goes before the algorithm.
-  UniqueDigestAlgorithm algorithm_;
-  UniqueDigestContext context_;
+  SHA256_CTX context_{};
 };
 
 }  // namespace

@@ -49,17 +49,17 @@ inline void write_files_with_manifest(const fs::Path& folder, const Files& files
   write_file(fs::join(folder, L"SHA256SUMS.txt"), manifest);
 }
 
-// A whole package below `root` ("Originalsoftware" with 100 files in "App", "Tavo" and "Presets", "Dateien"
-// with the seven payload files, both manifests, "Anleitung.txt"); its payload into `payload`. False when the
-// test program does not know the fixture driver DLLs' digests.
-inline bool write_test_package(const fs::Path& root, Files& payload) {
+// A whole package below `root` ("Originalsoftware" with `software_count` files (at least 6) in "App", "Tavo" and
+// "Presets", "Dateien" with the seven payload files, both manifests, "Anleitung.txt"); its payload into
+// `payload`. False when the test program does not know the fixture driver DLLs' digests.
+inline bool write_test_package(const fs::Path& root, Files& payload, std::size_t software_count = 100) {
   const auto original = verify::test::original_driver_dll_bytes();
   const auto patched = verify::test::patched_driver_dll_bytes();
   if (!original || !patched) return false;
   Files software = {{"App/Bin/Tavo.exe", "MZ editor"}, {"App/Bin/TavoDrv.dll", *original},
                     {"App/Bin/tset.ini", "[Old]\r\n"},    {"Tavo/Liesmich.txt", "TAVO 1.1\n"},
                     {"Presets/Werk/Bass.tvp", "bass"}};
-  for (int i = 0; software.size() < 100; ++i) {
+  for (int i = 0; software.size() < software_count; ++i) {
     software["Tavo/Samples/teil-" + std::to_string(i) + ".dat"] = std::string(100 + i, static_cast<char>('a' + i % 26));
   }
   payload = payload_files(*patched);
