@@ -1,9 +1,11 @@
 # The layers of src/, one static library each, linked only downward:
 #   package, setup -> install -> verify -> fs -> sys (the door to the operating system) -> common.
 # Each layer is built twice: tavo_<layer>, the shipped one, and tavo_<layer>_test, the test build, whose door
-# can fail, pause and bend every system call (TAVO_TEST_BUILD) and which accepts the fixture driver DLLs, so that
-# a plain ctest runs everything. A layer sees only its own headers and those of the layers below it: each layer's
-# folder is reached through an include root of its own, so an include against the direction fails to build.
+# can fail, pause and bend every system call (TAVO_TEST_BUILD). The known driver DLL digests are in no layer:
+# each program links one of two tiny object libraries, tavo_driver_digests (the configured digests) or
+# tavo_driver_digests_fixture (those of the fixture DLLs), so that a plain ctest runs everything. A layer sees
+# only its own headers and those of the layers below it: each layer's folder is reached through an include root
+# of its own, so an include against the direction fails to build.
 
 set(TAVO_FIXTURE_DRIVER_DIR ${PROJECT_SOURCE_DIR}/tests/fixtures/driver)
 file(SHA256 ${TAVO_FIXTURE_DRIVER_DIR}/TavoDrv-original.dll TAVO_TEST_ORIGINAL_DRIVER_DLL_SHA256)
@@ -12,12 +14,36 @@ file(SHA256 ${TAVO_FIXTURE_DRIVER_DIR}/TavoDrv-patched.dll TAVO_TEST_PATCHED_DRI
 function(tavo_generate_build_config)
   set(generated ${CMAKE_BINARY_DIR}/generated)
   configure_file(${PROJECT_SOURCE_DIR}/src/build_config.hpp.in ${generated}/common/tavo/build_config.hpp @ONLY)
-  set(original ${TAVO_ORIGINAL_DRIVER_DLL_SHA256})
-  set(patched ${TAVO_PATCHED_DRIVER_DLL_SHA256})
-  configure_file(${PROJECT_SOURCE_DIR}/src/driver_digests.hpp.in ${generated}/shipped/tavo/driver_digests.hpp @ONLY)
-  set(original ${TAVO_TEST_ORIGINAL_DRIVER_DLL_SHA256})
-  set(patched ${TAVO_TEST_PATCHED_DRIVER_DLL_SHA256})
-  configure_file(${PROJECT_SOURCE_DIR}/src/driver_digests.hpp.in ${generated}/test/tavo/driver_digests.hpp @ONLY)
+endfunction()
+
+# The object libraries tavo_driver_digests and tavo_driver_digests_fixture (needs the verify layer's headers).
+function(tavo_driver_digest_libraries)
+  foreach(kind IN ITEMS shipped fixture)
+    if(kind STREQUAL "fixture")
+      set(target tavo_driver_digests_fixture)
+      set(original ${TAVO_TEST_ORIGINAL_DRIVER_DLL_SHA256})
+      set(patched ${TAVO_TEST_PATCHED_DRIVER_DLL_SHA256})
+    else()
+      set(target tavo_driver_digests)
+      set(original ${TAVO_ORIGINAL_DRIVER_DLL_SHA256})
+      set(patched ${TAVO_PATCHED_DRIVER_DLL_SHA256})
+    endif()
+    set(source ${CMAKE_BINARY_DIR}/generated/${kind}/driver_digests.cpp)
+    configure_file(${PROJECT_SOURCE_DIR}/src/driver_digests.cpp.in ${source} @ONLY)
+    add_library(${target} OBJECT ${source})
+    target_include_directories(${target} PRIVATE ${CMAKE_BINARY_DIR}/layers/verify)
+    tavo_warnings(${target})
+  endforeach()
+endfunction()
+
+# Links the known driver DLL digests into a program: `kind` is shipped or fixture. An object library's objects
+# go into the link itself, wherever the layers that read them stand on the command line.
+function(tavo_link_driver_digests target kind)
+  if(kind STREQUAL "fixture")
+    target_link_libraries(${target} PRIVATE tavo_driver_digests_fixture)
+  else()
+    target_link_libraries(${target} PRIVATE tavo_driver_digests)
+  endif()
 endfunction()
 
 # tavo_layer(<name> [DEPENDS <layer>...] [LINK <library>...] [PRIVATE_LINK <library>...])
@@ -34,8 +60,7 @@ function(tavo_layer name)
       set(target tavo_${name})
     endif()
     add_library(${target} STATIC ${sources})
-    target_include_directories(${target} PUBLIC ${include_root} ${CMAKE_BINARY_DIR}/generated/common
-                                                ${CMAKE_BINARY_DIR}/generated/${build})
+    target_include_directories(${target} PUBLIC ${include_root} ${CMAKE_BINARY_DIR}/generated/common)
     foreach(dependency IN LISTS arg_DEPENDS)
       if(build STREQUAL "test")
         target_link_libraries(${target} PUBLIC tavo_${dependency}_test)

@@ -1,5 +1,9 @@
 """Shared pieces of the end-to-end tests: a complete setup package in a temporary folder, and a way to run the
-real program on it (natively, or the Windows build under Wine)."""
+real program on it (natively, or the Windows build under Wine).
+
+A package holds the shipped setup (shipped-test-bin/: the shipped code, with the fixture driver DLLs' digests
+linked in); a test that bends the door (TAVO_DOOR, TAVO_DOCUMENTED) asks for the test build (test-bin/) with
+door=True, and so does a run of the package tool."""
 
 import os
 import stat
@@ -13,8 +17,12 @@ import setup_package
 from setup_package import (ORIGINAL_DLL, PATCHED_DLL, PAYLOAD_NAMES, TEMPLATE, Package, sha256,  # noqa: F401
                            software_files, write, write_manifest)
 
-SETUP = Path(os.environ["TAVO_SETUP"])
+SETUP = Path(os.environ["TAVO_SETUP"])  # the test build: its door can be bent
 PACKAGE_TOOL = Path(os.environ.get("TAVO_PACKAGE", SETUP.parent / ("TAVO-Paket.exe" if SETUP.suffix else "tavo-package")))
+SHIPPED_SETUP = Path(os.environ.get("TAVO_SHIPPED_SETUP", SETUP.parent.parent / "shipped-test-bin" / SETUP.name))
+SHIPPED_PACKAGE_TOOL = Path(os.environ.get("TAVO_SHIPPED_PACKAGE",
+                                           SHIPPED_SETUP.parent / PACKAGE_TOOL.name))
+DOOR_SETTINGS = ("TAVO_DOOR", "TAVO_DOCUMENTED")  # what the test build reads, and the shipped one never
 PLATFORM = os.environ.get("TAVO_PLATFORM", "posix")
 WINDOWS = PLATFORM == "win"
 SOURCE_DIR = Path(os.environ.get("TAVO_SOURCE_DIR", Path(__file__).resolve().parents[2]))
@@ -60,15 +68,17 @@ class _Reporting(unittest.TextTestResult):
 
 
 def require_fixture_digests():
-    """The program under test must accept the fixture driver DLLs; a build with other digests is skipped."""
+    """The programs under test must accept the fixture driver DLLs: fails when they were linked with others."""
     configured = (os.environ.get("TAVO_ORIGINAL_DRIVER_DLL_SHA256"), os.environ.get("TAVO_PATCHED_DRIVER_DLL_SHA256"))
     if configured != (sha256(ORIGINAL_DLL), sha256(PATCHED_DLL)):
-        skip_module("the build was configured without the fixture driver DLL digests (see scripts/test)")
+        print(f"FAILED: the test programs know the driver DLL digests {configured}, not the fixture DLLs' "
+              "(tests/fixtures/driver)")
+        sys.exit(1)
 
 
 def main():
-    """Runs the module's tests; exits 77 (skipped) when the build cannot run them. Every case is reported with
-    the reason it was skipped, if it was (report_cases)."""
+    """Runs the module's tests. Every case is reported with the reason it was skipped, if it was
+    (report_cases)."""
     require_fixture_digests()
     runner = unittest.TextTestRunner(verbosity=2, resultclass=_Reporting)
     result = unittest.main(verbosity=2, exit=False, testRunner=runner).result
@@ -90,9 +100,19 @@ def native_text(path) -> str:
     return winpath(path).replace("\\", "/")
 
 
-def make_package(parent: Path, name: str = "Paket", **options) -> Package:
-    """A complete setup package with the program under test in its root (see setup_package.make_package)."""
-    return setup_package.make_package(parent, name, program=SETUP, **options)
+def make_package(parent: Path, name: str = "Paket", door: bool = False, **options) -> Package:
+    """A complete setup package with the program under test in its root (see setup_package.make_package): the
+    shipped setup, or with door=True the test build, whose door the runs bend."""
+    package = setup_package.make_package(parent, name, program=SETUP if door else SHIPPED_SETUP, **options)
+    package.door = door
+    return package
+
+
+def check_door_settings(door: bool, env, program):
+    """A run that bends the door must run the test build: the shipped program would ignore the settings."""
+    bent = [name for name in DOOR_SETTINGS if name in (env if env is not None else os.environ)]
+    if bent and not door:
+        raise AssertionError(f"{', '.join(bent)} given to the shipped {program}: ask for the test build (door=True)")
 
 
 def add_bulk_software(package: Package, files: int, size: int):
@@ -175,13 +195,17 @@ def setup_command(package: Package, *args, unprivileged=False) -> list:
 def run_setup(package: Package, *args, cwd=None, input=None, env=None, timeout=600,
               unprivileged=False) -> subprocess.CompletedProcess:
     """Runs the package's program with the arguments to its end (see setup_command)."""
+    check_door_settings(getattr(package, "door", False), env, package.exe.name)
     return subprocess.run(setup_command(package, *args, unprivileged=unprivileged), cwd=cwd, input=input, env=env,
                           capture_output=True, timeout=timeout)
 
 
-def run_package_tool(*args, env=None, timeout=600) -> subprocess.CompletedProcess:
-    """Runs the package tool of the build with the arguments (paths already in the program's form)."""
-    command = [WINE_RUN, str(PACKAGE_TOOL), *args] if WINDOWS else [str(PACKAGE_TOOL), *args]
+def run_package_tool(*args, env=None, timeout=600, door=False) -> subprocess.CompletedProcess:
+    """Runs the package tool with the arguments (paths already in the program's form): the shipped one, or with
+    door=True the test build."""
+    check_door_settings(door, env, "package tool")
+    program = PACKAGE_TOOL if door else SHIPPED_PACKAGE_TOOL
+    command = [WINE_RUN, str(program), *args] if WINDOWS else [str(program), *args]
     return subprocess.run(command, env=env, capture_output=True, timeout=timeout)
 
 

@@ -138,7 +138,7 @@ class Crashes(InstallationTest):
 
     def test_a_kill_at_any_moment_leaves_only_what_a_failure_may_leave(self):
         plan = PLANS[WINDOWS]
-        package = make_package(self.tmp, extra_software=more_software(plan["files"], plan["size"]))
+        package = make_package(self.tmp, door=True, extra_software=more_software(plan["files"], plan["size"]))
         package_before = snapshot(package.root)
         calls = self.recorded_calls(package)
         # Calls spread evenly over the run, and the first call after the final rename (the result file).

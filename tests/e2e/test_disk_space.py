@@ -33,7 +33,7 @@ class DiskSpace(InstallationTest):
             probe = subprocess.run(["unshare", "-m", "true"], capture_output=True)
             if probe.returncode != 0:
                 self.skipTest(f"no mount namespace for this user: {probe.stderr.decode(errors='replace').strip()}")
-        package = make_package(self.tmp)
+        package = make_package(self.tmp, door=WINDOWS)  # Windows: the door plays the small volume
         package_before = snapshot(package.root)
         volume = self.tmp / "Laufwerk"
         volume.mkdir()

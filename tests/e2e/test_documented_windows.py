@@ -40,7 +40,7 @@ class DocumentedWindows(InstallationTest):
     def test_scanner_holding_the_staging_folder_delays_the_rename_but_the_run_completes(self):
         for code in (5, 32):  # ERROR_ACCESS_DENIED, ERROR_SHARING_VIOLATION
             with self.subTest(code=code):
-                package = make_package(self.tmp, f"Paket-{code}")
+                package = make_package(self.tmp, f"Paket-{code}", door=True)
                 target = self.tmp / f"Ziel-{code}"
                 log = self.tmp / f"lauf-{code}.log"
                 # Held for 1.5 s: six attempts refused, the seventh passes.
@@ -51,7 +51,7 @@ class DocumentedWindows(InstallationTest):
                 self.assertEqual(self.staging_leftovers(target), [])
 
     def test_a_scanner_holding_the_files_for_twenty_seconds_is_waited_for(self):
-        package = make_package(self.tmp)
+        package = make_package(self.tmp, door=True)
         target = self.tmp / "Ziel"
         log = self.tmp / "lauf.log"
         held = 20 * ATTEMPTS_PER_SECOND
@@ -62,7 +62,7 @@ class DocumentedWindows(InstallationTest):
         self.assertEqual(self.staging_leftovers(target), [])
 
     def test_a_scanner_holding_the_files_past_sixty_seconds_fails_the_run_and_the_staging_folder_stays(self):
-        package = make_package(self.tmp)
+        package = make_package(self.tmp, door=True)
         target = self.tmp / "Ziel"
         log = self.tmp / "lauf.log"
         run = self.run_with_rules(package, target, f"rename_hold=5:{70 * ATTEMPTS_PER_SECOND}:MsMpEng.exe", log)
@@ -82,12 +82,12 @@ class DocumentedWindows(InstallationTest):
         # The tree "Tavo" itself, a folder and a file below it.
         places = [("Tavo", "Linked source folders are unsupported"), ("OS", "Linked source files are unsupported"),
                   ("Liesmich.txt", "Linked source files are unsupported")]
-        package = make_package(self.tmp)
+        package = make_package(self.tmp, door=True)
         for tag_name, tag in {**LINK_TAGS, **DATA_TAGS}.items():
             for name, message in places:
                 with self.subTest(tag=tag_name, entry=name):
                     env = dict(self.env, TAVO_DOCUMENTED=f"reparse={name}:{tag:#010x}")
-                    run = run_package_tool("check", winpath(package.root), env=env)
+                    run = run_package_tool("check", winpath(package.root), env=env, door=True)
                     found = run.stdout.decode("utf-8", "replace").splitlines()
                     if tag_name in LINK_TAGS:
                         self.assertEqual(run.returncode, 1, (found, run.stderr))

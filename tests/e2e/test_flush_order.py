@@ -30,7 +30,7 @@ def file_count(folder) -> int:
 
 class FlushOrder(InstallationTest):
     def recorded_run(self, documented=None):
-        package = make_package(self.tmp)
+        package = make_package(self.tmp, door=True)
         target = self.tmp / "Neu" / "Ziel"
         record = self.tmp / "aufrufe.txt"
         self.log = self.tmp / "lauf.log"

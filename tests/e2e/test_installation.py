@@ -251,7 +251,7 @@ class Installation(InstallationTest):
         return deep
 
     def test_paths_longer_than_260_characters_install(self):
-        package = make_package(self.tmp)
+        package = make_package(self.tmp, door=True)
         deep = self.add_deep_file(package)
         target = self.tmp / "Ziel"
         self.assertGreater(len(winpath(target / "Tavo" / deep)), 260)
@@ -261,7 +261,7 @@ class Installation(InstallationTest):
         # The program's own folder, its result file, the marker, the settings file and the staging folder all
         # lie past MAX_PATH.
         long_folder = "/".join(["Ein Ordner mit einem ziemlich langen Namen"] * 6)
-        package = make_package(self.tmp / "Pakete" / long_folder)
+        package = make_package(self.tmp / "Pakete" / long_folder, door=True)
         deep = self.add_deep_file(package)
         target = self.tmp / "Ziele" / long_folder / "Tessaroll TAVO-x64"
         self.assertGreater(len(winpath(package.result_file)), 260)
@@ -328,7 +328,7 @@ class Installation(InstallationTest):
         # and a link of that name stands for the name on the volume.
         user = self.user_folder_the_code_page_cannot_hold()
         os.symlink(user, user.parent / "\u00d3DZ~1", target_is_directory=True)
-        package = make_package(self.tmp)
+        package = make_package(self.tmp, door=True)
         target = user / "TAVO-x64"
         env = dict(self.env, TAVO_DOCUMENTED=f"short_name={user.name}:\u00d3DZ~1")
         run = run_setup(package, "--prepare-only", "--target", winpath(target), env=env)
@@ -342,7 +342,7 @@ class Installation(InstallationTest):
 
     def test_target_below_a_folder_without_a_short_name_is_refused_before_anything_is_written(self):
         user = self.user_folder_the_code_page_cannot_hold()
-        package = make_package(self.tmp)
+        package = make_package(self.tmp, door=True)
         before = snapshot(package.root)
         log = self.tmp / "lauf.log"
         env = dict(self.env, TAVO_DOCUMENTED="short_names=none")  # ReFS, or 8.3 names turned off

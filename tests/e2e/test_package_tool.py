@@ -14,8 +14,9 @@ import zipfile
 from pathlib import Path
 
 from setup_package import PAYLOAD_NAMES, windows_program, write_manifest
-from tavo_e2e import (PACKAGE_TOOL, SETUP, SOURCE_DIR, TOOLS_DIR, WINDOWS, WINE_RUN, TempFolderTest, main, make_package,
-                      run_package_tool, run_setup, sha256, software_files, snapshot, tool, winpath, write)
+from tavo_e2e import (PACKAGE_TOOL, SETUP, SHIPPED_PACKAGE_TOOL, SOURCE_DIR, TOOLS_DIR, WINDOWS, WINE_RUN,
+                      TempFolderTest, main, make_package, run_package_tool, run_setup, sha256, software_files, snapshot,
+                      tool, winpath, write)
 
 DEEP = "/".join(f"ein-recht-langer-ordnername-fuer-den-test-{i}" for i in range(7))
 SPECIAL = ["Presets/Werk/Grüße/Fläche 01.tvp", "Tavo/日本語/データ.bin", "Tavo/mit Leerzeichen/a  b.txt",
@@ -375,7 +376,8 @@ class VendorMistakes(TempFolderTest):
                 words, folder = rest.split(' "', 1)
                 run = run_package_tool(*words.split(), folder.rstrip('"'), env=self.env)
             else:
-                run = subprocess.run(["sh", "-c", f"'{PACKAGE_TOOL}' {rest}"], env=self.env, capture_output=True)
+                run = subprocess.run(["sh", "-c", f"'{SHIPPED_PACKAGE_TOOL}' {rest}"], env=self.env,
+                                     capture_output=True)
             self.assertEqual(run.returncode, 0, (command, run.stdout, run.stderr))
         check = run_package_tool("check", winpath(package.root), env=self.env)
         self.assertEqual(check.returncode, 0, check.stdout)

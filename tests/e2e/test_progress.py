@@ -56,11 +56,11 @@ class ProgressTest(whole.GuiSession, e2e.TempFolderTest):
             self.desktop = whole.WineDesktop(self, self.wine.env)
             self.root = self.tmp  # where WineDesktop keeps Wine's output
 
-    def big_package(self, size=BULK_SIZE, installer=False):
+    def big_package(self, size=BULK_SIZE, installer=False, door=False):
         tools = {"device_binding.exe": whole.RECORDING_TOOL}
         if installer:
             tools["TAVO-Treiber-installieren.exe"] = whole.RECORDING_TOOL
-        package = e2e.make_package(self.tmp, tools=tools)
+        package = e2e.make_package(self.tmp, door=door, tools=tools)
         e2e.add_bulk_software(package, BULK_FILES, size)
         return package
 
@@ -81,6 +81,7 @@ class ProgressTest(whole.GuiSession, e2e.TempFolderTest):
         env = dict(self.wine.env, TAVO_DOOR=door) if door else dict(self.wine.env)
         if documented:
             env["TAVO_DOCUMENTED"] = documented
+        e2e.check_door_settings(package.door, env, package.exe.name)
         process = subprocess.Popen([e2e.WINE_RUN, str(package.exe), "--target", e2e.winpath(self.target)],
                                    env=env, stdin=subprocess.DEVNULL, stdout=log, stderr=log,
                                    start_new_session=True)
@@ -130,7 +131,7 @@ class ProgressTest(whole.GuiSession, e2e.TempFolderTest):
 
     @unittest.skipUnless(e2e.WINDOWS, "the progress window is the Windows build's")
     def test_window_shows_the_copy_and_is_gone_before_the_completion_box(self):
-        package = self.big_package(WINDOW_BULK_SIZE)
+        package = self.big_package(WINDOW_BULK_SIZE, door=True)
         copies = len(list(package.source.rglob("*"))) + 8  # more than the run makes
         # Writes: the copies', and the run log's blocks before them (at most one per listed file, a few more).
         writes = 2 * copies + 64
@@ -183,7 +184,7 @@ class ProgressTest(whole.GuiSession, e2e.TempFolderTest):
         asked whether it answers. It answers at every one, stays through the device check and the installer,
         shows their phases, and is the owner of the elevated launch. A window served only between byte reports
         answers at none of them."""
-        package = self.big_package(WINDOW_BULK_SIZE, installer=True)
+        package = self.big_package(WINDOW_BULK_SIZE, installer=True, door=True)
         (self.tmp / f"{whole.CHECK}.exitcode").write_text("3")  # the binding is missing: the installer runs
         notes = self.tmp / "notes.txt"
         holds = {call: self.tmp / f"halt-{call}" for call in SLOW_CALLS}
@@ -252,7 +253,7 @@ class ProgressTest(whole.GuiSession, e2e.TempFolderTest):
 
     @unittest.skipUnless(e2e.WINDOWS, "the progress window is the Windows build's")
     def test_window_shows_the_wait_while_a_scanner_holds_the_staging_folder(self):
-        package = e2e.make_package(self.tmp, tools={"device_binding.exe": whole.RECORDING_TOOL})
+        package = e2e.make_package(self.tmp, door=True, tools={"device_binding.exe": whole.RECORDING_TOOL})
         hold = self.tmp / "halt-warten"
         hold.mkdir()
         # Held by a scanner for 24 attempts (6 s at the program's 250 ms between them); the run is held at the

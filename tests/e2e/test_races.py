@@ -49,7 +49,7 @@ def run_held_at_rename(commands, pause_folders, env, final_rename: int, timeout=
 
 class Races(TempFolderTest):
     def race(self, count: int):
-        first = make_package(self.tmp, "Paket-0")
+        first = make_package(self.tmp, "Paket-0", door=True)
         packages = [first] + [linked_copy(first, self.tmp, f"Paket-{i}") for i in range(1, count)]
         target = self.tmp / "Ziele" / "Tessaroll TAVO-x64"
 

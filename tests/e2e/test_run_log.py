@@ -137,7 +137,7 @@ class RunLog(InstallationTest):
     def test_the_final_rename_logs_every_attempt_with_its_code(self):
         # The door fails the final rename once: with a code that passes by itself the run retries and completes,
         # with any other it fails at once. Which call that is, a clean run's record says.
-        package = make_package(self.tmp)
+        package = make_package(self.tmp, door=True)
         package.result_file.write_bytes(b"")  # as after the clean run: the package's listings see the same
         target = self.tmp / "Ziel"
         log = self.log_path()

@@ -331,13 +331,13 @@ class WholeRunTest(GuiSession, e2e.TempFolderTest):
 
     # --- helpers ---
 
-    def package(self, *, check_tool=True, installer_tool=True):
+    def package(self, *, check_tool=True, installer_tool=True, door=False):
         tools = {}
         if check_tool:
             tools["device_binding.exe"] = RECORDING_TOOL
         if installer_tool:
             tools["TAVO-Treiber-installieren.exe"] = RECORDING_TOOL
-        return e2e.make_package(self.root, tools=tools)
+        return e2e.make_package(self.root, door=door, tools=tools)
 
     def choose_exit_codes(self, check=None, installer=None):
         for name, code in ((CHECK, check), (INSTALLER, installer)):
@@ -466,7 +466,7 @@ class WholeRunTest(GuiSession, e2e.TempFolderTest):
             link.parent.mkdir(parents=True, exist_ok=True)
             os.symlink(self.root, link, target_is_directory=True)
             self.addCleanup(link.unlink)
-        package = self.package()
+        package = self.package(door=True)
         self.choose_exit_codes(check="3", installer="0")
         target = "M:\\Mein TAVO Ziel"
         log = self.root / "lauf.log"
@@ -488,7 +488,7 @@ class WholeRunTest(GuiSession, e2e.TempFolderTest):
     def test_target_whose_programs_could_not_be_started_is_refused_before_anything_is_written(self):
         # Past MAX_PATH the programs are started by short names; a volume without them (ReFS, 8.3 names turned
         # off) is played by the door.
-        package = self.package()
+        package = self.package(door=True)
         deep = self.root.joinpath(*["Ein Ordner mit einem ziemlich langen Namen"] * 6)
         deep.mkdir(parents=True)
         self.target = deep / "Mein TAVO Ziel"

@@ -148,9 +148,7 @@ std::string site_key(const fault::Call& call) {
 class FaultWalk : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!test::write_test_package(dir / L"Paket", payload)) {
-      GTEST_SKIP() << "the build was configured without the fixture driver DLL digests";
-    }
+    ASSERT_TRUE(test::write_test_package(dir / L"Paket", payload)) << "the test program does not know the fixture driver DLL digests";
     package = files_below(dir / L"Paket");
     sys::test::skip_pauses(true);  // the final rename's retries without waiting
   }

@@ -22,9 +22,7 @@ inline const char* const kCreateFolder = build_config::windows ? "CreateDirector
 class HeldPackageTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!write_test_package(dir / L"Paket", payload)) {
-      GTEST_SKIP() << "the build was configured without the fixture driver DLL digests";
-    }
+    ASSERT_TRUE(write_test_package(dir / L"Paket", payload)) << "the test program does not know the fixture driver DLL digests";
     package = files_below(dir / L"Paket");
     make_directories(dir / L"Ziele");
     sys::test::skip_pauses(true);

@@ -51,7 +51,7 @@ inline void write_files_with_manifest(const fs::Path& folder, const Files& files
 
 // A whole package below `root` ("Originalsoftware" with `software_count` files (at least 6) in "App", "Tavo" and
 // "Presets", "Dateien" with the seven payload files, both manifests, "Anleitung.txt"); its payload into
-// `payload`. False when the build has no fixture driver DLLs to make it of.
+// `payload`. False when the test program does not know the fixture driver DLLs' digests.
 inline bool write_test_package(const fs::Path& root, Files& payload, std::size_t software_count = 100) {
   const auto original = verify::test::original_driver_dll_bytes();
   const auto patched = verify::test::patched_driver_dll_bytes();

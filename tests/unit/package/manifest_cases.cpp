@@ -64,7 +64,7 @@ void expect_refusal(const RefusalCase& refusal) {
   tavo::test::TempDir dir;
   if (refusal.kind == ManifestFolder::payload) {
     const std::optional<std::string> dll = patched_driver_dll();
-    if (!dll) GTEST_SKIP() << "this build does not know the fixture driver DLL's digest";
+    ASSERT_TRUE(dll) << "this test program does not know the fixture driver DLL's digest";
     make_payload_folder(dir.path(), *dll);
   } else {
     make_software_folder(dir.path(), 100);

@@ -5,12 +5,12 @@
 
 namespace tavo::verify::test {
 
-// The bytes of the fixture driver DLLs, when this build was configured to know them (their digests are
-// the build's known digests); nothing otherwise, and the test that needs them skips.
+// The bytes of the fixture driver DLLs, when the test program knows their digests (it links
+// tavo_driver_digests_fixture); nothing otherwise, and the test that needs them fails.
 std::optional<std::string> original_driver_dll_bytes();
 std::optional<std::string> patched_driver_dll_bytes();
 
-inline constexpr const char* kFixtureDigestsSkipReason =
-    "this build's known driver DLL digests are not those of tests/fixtures/driver (configure with them)";
+inline constexpr const char* kFixtureDigestsMissing =
+    "this test program's known driver DLL digests are not those of tests/fixtures/driver";
 
 }  // namespace tavo::verify::test

@@ -71,7 +71,7 @@ class PayloadManifest : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto patched = test::patched_driver_dll_bytes();
-    if (!patched) GTEST_SKIP() << test::kFixtureDigestsSkipReason;
+    ASSERT_TRUE(patched) << test::kFixtureDigestsMissing;
     patched_dll = *patched;
   }
 

@@ -79,7 +79,7 @@ std::string gate_outcome(const fs::Path& source_dir) {
 TEST(CheckDriverDllVersion, OnlyTheTwoKnownBuildsPass) {
   const auto original = test::original_driver_dll_bytes();
   const auto patched = test::patched_driver_dll_bytes();
-  if (!original || !patched) GTEST_SKIP() << test::kFixtureDigestsSkipReason;
+  ASSERT_TRUE(original && patched) << test::kFixtureDigestsMissing;
   struct Case {
     const char* title;
     std::string dll;
