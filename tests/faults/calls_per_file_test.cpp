@@ -37,8 +37,9 @@ Installation install_counted(std::size_t software_count) {
 TEST(CallsPerFile, AListedFileCostsAtMostSixteenCalls) {
   // Hashed, its folder checked, copied, compared with the hash's fingerprint and flushed: natively one open of
   // the package's file and one of the copy, a status of each, the copy, the mode, the reads and the closes.
-  // Windows has its own calls for the same steps.
-  const double most = build_config::windows ? 24.0 : 16.0;
+  // Windows needs more for the same steps (a handle's information in several queries, the parent's listing
+  // handle, the data flush on its own handle): the bound there only keeps it from growing.
+  const double most = build_config::windows ? 32.0 : 16.0;
   const Installation small = install_counted(100);
   if (small.calls < 0) FAIL() << "the build was configured without the fixture driver DLL digests";
   const Installation large = install_counted(700);
