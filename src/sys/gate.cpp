@@ -21,6 +21,15 @@
 namespace tavo {
 namespace {
 
+// A fault aimed at a call by its name: the n-th call so named (counted over the whole run) fails, and with
+// `lasting` every later one too.
+struct AimedFault {
+  std::string call;
+  long nth;
+  int error;
+  bool lasting;
+};
+
 struct Hook {
   std::string call;
   long nth;  // counted from when the hook was set
@@ -49,6 +58,7 @@ struct State {
   std::map<std::string, long> per_call;  // since arm()
   std::map<std::string, long> lifetime;  // never reset: the hooks count on it
   std::vector<Hook> hooks;
+  std::vector<AimedFault> aimed;
   std::map<std::string, std::vector<int>> scripts;  // outcomes still to come, first at the back
   bool skip_pauses = false;
   std::map<std::string, unsigned long> flags;
@@ -71,7 +81,8 @@ State& state() {
 //                              (several pauses may be given, each with its own folder); the thread's windows
 //                              are served meanwhile
 //   hold=<call>:<n>:<folder>   the same, but the thread does nothing else meanwhile, as if that call were slow
-//   fail=<n>:<code>[:persistent]  the fault switch's plan for the run
+//   fail=<n>:<code>[:persistent]  the fault switch's plan for the run: its n-th call of any kind
+//   fail=<call>#<n>:<code>[:persistent]  the n-th call named <call> fails (and every later one so named)
 //   delay=<call>:<n>:<ms>      before the n-th call named so, the thread does nothing for <ms> milliseconds, as
 //                              if that call were slow (its windows are not served meanwhile)
 //   record=<file>  at the end of the run, the names of its calls into <file>, one a line
@@ -148,6 +159,10 @@ void configure_from_environment(State& s) {
         record_file() = item.substr(equals + 1);
         s.armed = true;
         std::atexit(write_record);
+      } else if (key == "fail" && values.size() >= 2 && values[0].find('#') != std::string::npos) {
+        const std::size_t hash = values[0].find('#');
+        s.aimed.push_back(AimedFault{values[0].substr(0, hash), std::stol(values[0].substr(hash + 1)),
+                                     std::stoi(values[1]), values.size() > 2 && values[2] == "persistent"});
       } else if (key == "fail" && values.size() >= 2) {
         s.plan = fault::Plan{std::stol(values[0]), values.size() > 2 && values[2] == "persistent",
                              std::stoi(values[1])};
@@ -201,6 +216,7 @@ bool refused(const char* call, const Site& site) noexcept {
   State& s = state();
   ++s.calls;
   std::size_t step = 0;
+  const AimedFault* aimed = nullptr;
   try {
     const std::string name(call);
     step = current_step(s);
@@ -210,8 +226,17 @@ bool refused(const char* call, const Site& site) noexcept {
     }
     const long lifetime_count = ++s.lifetime[name];
     if (!s.hooks.empty()) run_hooks(s, name, lifetime_count);
+    for (const AimedFault& fault : s.aimed) {
+      if (fault.call == name && (lifetime_count == fault.nth || (fault.lasting && lifetime_count > fault.nth))) {
+        aimed = &fault;
+      }
+    }
   } catch (...) {
     // A test that runs out of memory learns it elsewhere; the count stays right.
+  }
+  if (aimed != nullptr) {
+    set_last_system_error(aimed->error);
+    return true;
   }
   if (!s.scripts.empty()) {
     const auto script = s.scripts.find(call);
