@@ -190,7 +190,9 @@ fault::Call call_of(const State& s, const Passage& passage) {
   for (const char* c = file; *c != '\0'; ++c) {
     if (*c == '/' || *c == '\\') file = c + 1;
   }
-  return fault::Call{passage.call, std::string(file) + ' ' + passage.site.function, passage.site.line,
+  // A template's arguments are left out: compilers spell them differently (or not at all).
+  const std::string function(passage.site.function, std::strcspn(passage.site.function, "<"));
+  return fault::Call{passage.call, std::string(file) + ' ' + function, passage.site.line,
                      passage.step < s.steps.size() ? s.steps[passage.step] : std::string()};
 }
 

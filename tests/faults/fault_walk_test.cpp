@@ -70,7 +70,7 @@ const std::map<Place, std::string> kToleratedPosix = {
     {{"", "fdopendir", "folder_walk_posix.hpp open_folder"},
      "the search for the target's folder among the folders of the original software: a folder that cannot be "
      "listed is no way in"},
-    {{"", "readdir", "folder_walk_posix.hpp walk<tavo::fs::{anonymous}::IdentitySearch>"}, "the same search"},
+    {{"", "readdir", "folder_walk_posix.hpp walk"}, "the same search"},
     {{"", "openat", "folder_walk_posix.hpp open_folder_fd"}, "the same search"},
     {{"", "fstatat", "containment_posix.cpp visit"}, "the same search"},
     {{"", "openat", "containment_posix.cpp search_on_disk"},
