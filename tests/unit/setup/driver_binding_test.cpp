@@ -43,6 +43,8 @@ class DriverBinding : public ::testing::Test {
     }
   }
 
+  // Skips the case where an elevated start would ask for consent; the caller returns when IsSkipped():
+  // GTEST_SKIP only leaves this function.
   void require_silent_elevation() {
     if (!test::elevation_without_prompt()) GTEST_SKIP() << "starting the installer elevated would ask for consent";
   }
@@ -67,6 +69,7 @@ struct InstallerCase {
 
 TEST_F(DriverBinding, InstallerDecidesWhenTheBindingIsMissing) {
   require_silent_elevation();
+  if (IsSkipped()) return;
   const InstallerCase cases[] = {
       {"3", "0", 0, 1},
       {"3", "5", 5, 1},
@@ -91,6 +94,7 @@ TEST_F(DriverBinding, InstallerDecidesWhenTheBindingIsMissing) {
 
 TEST_F(DriverBinding, MissingInstallerKeepsTheChecksCode) {
   require_silent_elevation();
+  if (IsSkipped()) return;
   if (test::shell_shows_launch_errors()) {
     GTEST_SKIP() << "the shell's error box for the missing installer would wait for somebody";
   }
