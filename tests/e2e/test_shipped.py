@@ -130,6 +130,10 @@ class ShippedHasNoTestSwitches(InstallationTest):
         for shipped, tested in [(BIN_SETUP, SHIPPED_SETUP), (BIN_PACKAGE_TOOL, SHIPPED_PACKAGE_TOOL)]:
             with self.subTest(program=shipped.name):
                 data = shipped.read_bytes()
+                if b"__asan_init" in data:
+                    # AddressSanitizer's records of the globals differ between the two links; the product is
+                    # never built so, and the native and Windows builds are compared.
+                    self.skipTest("a sanitizer's build: its programs differ by more than the digests")
                 for digest in configured:
                     self.assertEqual(data.count(digest.encode()), 1, digest)
                 for digest, replacement in zip(configured, fixture):
