@@ -6,7 +6,9 @@ The shipped setup run here (shipped-test-bin/) is bin/'s program with the fixtur
 the two files differ in the digests alone, which is checked too."""
 
 import os
+import shutil
 import subprocess
+import tempfile
 import time
 from pathlib import Path
 
@@ -18,6 +20,18 @@ BIN_SETUP = Path(os.environ.get("TAVO_BIN_SETUP", SETUP.parent.parent / "bin" / 
 BIN_PACKAGE_TOOL = Path(os.environ.get("TAVO_BIN_PACKAGE", BIN_SETUP.parent / PACKAGE_TOOL.name))
 CREATE_FOLDER = "CreateDirectoryW" if WINDOWS else "mkdirat"
 TIMEOUT = 600
+
+
+def loaded_part(program: Path) -> bytes:
+    """A program without its debugging information: what runs. The linker merges the debugging strings by their
+    tails, so the names of the two digest sources' folders can move every reference to those strings."""
+    objcopy = shutil.which("x86_64-w64-mingw32-objcopy" if WINDOWS else "objcopy")
+    if objcopy is None:
+        raise AssertionError("objcopy is missing: scripts/install-deps installs it")
+    with tempfile.TemporaryDirectory() as folder:
+        stripped = Path(folder) / program.name
+        subprocess.run([objcopy, "--strip-debug", str(program), str(stripped)], check=True)
+        return stripped.read_bytes()
 
 
 def link_stamps_blanked(data: bytes) -> bytes:
@@ -129,7 +143,7 @@ class ShippedHasNoTestSwitches(InstallationTest):
         fixture = [sha256(ORIGINAL_DLL), sha256(PATCHED_DLL)]
         for shipped, tested in [(BIN_SETUP, SHIPPED_SETUP), (BIN_PACKAGE_TOOL, SHIPPED_PACKAGE_TOOL)]:
             with self.subTest(program=shipped.name):
-                data = shipped.read_bytes()
+                data = loaded_part(shipped)
                 if b"__asan_init" in data:
                     # AddressSanitizer's records of the globals differ between the two links; the product is
                     # never built so, and the native and Windows builds are compared.
@@ -138,9 +152,7 @@ class ShippedHasNoTestSwitches(InstallationTest):
                     self.assertEqual(data.count(digest.encode()), 1, digest)
                 for digest, replacement in zip(configured, fixture):
                     data = data.replace(digest.encode(), replacement.encode())
-                # The debugging information names the source of the digests and its folder, one for each kind.
-                data = data.replace(b"/generated/shipped", b"/generated/fixture")
-                self.assertTrue(link_stamps_blanked(data) == link_stamps_blanked(tested.read_bytes()),
+                self.assertTrue(link_stamps_blanked(data) == link_stamps_blanked(loaded_part(tested)),
                                 f"{tested} is not {shipped} with other digests")
 
 
