@@ -21,8 +21,9 @@ namespace tavo::sys {
 namespace detail {
 inline bool refused_path(const char* call, const Site& site,
                          const wchar_t* path, std::size_t limit = MAX_PATH) noexcept {
-  return refused(call, site) || documented::refuses_path(path, limit);
+  return refused(call, site, Target::named(path)) || documented::refuses_path(path, limit);
 }
+inline Target open(HANDLE handle) noexcept { return Target::open(reinterpret_cast<std::intptr_t>(handle)); }
 // What an elevated launch was given as the owner of its consent prompt, in words a test compares.
 inline const char* owner_kind(HWND owner) noexcept {
   if (owner == nullptr) return "owner=none";
@@ -32,7 +33,8 @@ inline const char* owner_kind(HWND owner) noexcept {
   return ::IsWindowVisible(owner) ? "owner=visible window of this process" : "owner=hidden window of this process";
 }
 inline bool refused_paths(const char* call, const Site& site, const wchar_t* a, const wchar_t* b) noexcept {
-  return refused(call, site) || documented::refuses_path(a) || documented::refuses_path(b);
+  return refused(call, site, Target::named(a), Target::named(b)) || documented::refuses_path(a) ||
+         documented::refuses_path(b);
 }
 }  // namespace detail
 
@@ -48,7 +50,7 @@ inline HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_AT
 }
 // A refused close still closes: the handle is not to be used again either way.
 inline BOOL CloseHandle(HANDLE handle, Site site = Site::here()) noexcept {
-  if (!refused("CloseHandle", site)) return ::CloseHandle(handle);
+  if (!refused("CloseHandle", site, detail::open(handle))) return ::CloseHandle(handle);
   const DWORD planned = ::GetLastError();
   ::CloseHandle(handle);
   ::SetLastError(planned);
@@ -56,17 +58,17 @@ inline BOOL CloseHandle(HANDLE handle, Site site = Site::here()) noexcept {
 }
 inline BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD size, LPDWORD read, LPOVERLAPPED overlapped,
                      Site site = Site::here()) noexcept {
-  return refused("ReadFile", site) ? FALSE : ::ReadFile(file, buffer, size, read, overlapped);
+  return refused("ReadFile", site, detail::open(file)) ? FALSE : ::ReadFile(file, buffer, size, read, overlapped);
 }
 inline BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD size, LPDWORD written, LPOVERLAPPED overlapped,
                       Site site = Site::here()) noexcept {
-  return refused("WriteFile", site) ? FALSE : ::WriteFile(file, buffer, size, written, overlapped);
+  return refused("WriteFile", site, detail::open(file)) ? FALSE : ::WriteFile(file, buffer, size, written, overlapped);
 }
 inline BOOL SetEndOfFile(HANDLE file, Site site = Site::here()) noexcept {
-  return refused("SetEndOfFile", site) ? FALSE : ::SetEndOfFile(file);
+  return refused("SetEndOfFile", site, detail::open(file)) ? FALSE : ::SetEndOfFile(file);
 }
 inline BOOL FlushFileBuffers(HANDLE file, Site site = Site::here()) noexcept {
-  return refused("FlushFileBuffers", site) ? FALSE : ::FlushFileBuffers(file);
+  return refused("FlushFileBuffers", site, detail::open(file)) ? FALSE : ::FlushFileBuffers(file);
 }
 // A file's data flush without the storage's cache flush (FLUSH_FLAGS_NO_SYNC). An ntdll routine, resolved once;
 // where it is missing the call fails with ERROR_PROC_NOT_FOUND and the caller flushes with FlushFileBuffers.
@@ -84,7 +86,7 @@ Routine ntdll_routine(const char* name) noexcept {
 inline NTSTATUS NtFlushBuffersFileEx(HANDLE file, ULONG flags, PVOID parameters, ULONG parameters_size,
                                      PIO_STATUS_BLOCK status, Site site = Site::here()) noexcept {
   constexpr NTSTATUS kUnsuccessful = static_cast<NTSTATUS>(0xC0000001L);
-  if (refused("NtFlushBuffersFileEx", site)) return kUnsuccessful;  // GetLastError holds the planned code
+  if (refused("NtFlushBuffersFileEx", site, detail::open(file))) return kUnsuccessful;  // GetLastError holds the planned code
   static const auto routine = detail::ntdll_routine<detail::NtFlushBuffersFileExRoutine>("NtFlushBuffersFileEx");
   static const auto to_win32 = detail::ntdll_routine<detail::RtlNtStatusToDosErrorRoutine>("RtlNtStatusToDosError");
   NTSTATUS played = 0;
@@ -98,18 +100,18 @@ inline NTSTATUS NtFlushBuffersFileEx(HANDLE file, ULONG flags, PVOID parameters,
   return result;
 }
 inline DWORD GetFileType(HANDLE file, Site site = Site::here()) noexcept {
-  if (refused("GetFileType", site)) return FILE_TYPE_UNKNOWN;
+  if (refused("GetFileType", site, detail::open(file))) return FILE_TYPE_UNKNOWN;
   return ::GetFileType(file);
 }
 inline BOOL GetFileInformationByHandle(HANDLE file, LPBY_HANDLE_FILE_INFORMATION info,
                                        Site site = Site::here()) noexcept {
-  if (refused("GetFileInformationByHandle", site) || !::GetFileInformationByHandle(file, info)) return FALSE;
+  if (refused("GetFileInformationByHandle", site, detail::open(file)) || !::GetFileInformationByHandle(file, info)) return FALSE;
   documented::mark_handle(file, info->dwFileAttributes, nullptr);
   return TRUE;
 }
 inline BOOL GetFileInformationByHandleEx(HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, LPVOID info,
                                          DWORD size, Site site = Site::here()) noexcept {
-  if (refused("GetFileInformationByHandleEx", site) ||
+  if (refused("GetFileInformationByHandleEx", site, detail::open(file)) ||
       !::GetFileInformationByHandleEx(file, kind, info, size)) return FALSE;
   if (kind == FileAttributeTagInfo) {
     auto* tag_info = static_cast<FILE_ATTRIBUTE_TAG_INFO*>(info);
@@ -121,7 +123,7 @@ inline BOOL GetFileInformationByHandleEx(HANDLE file, FILE_INFO_BY_HANDLE_CLASS 
 }
 inline DWORD GetFinalPathNameByHandleW(HANDLE file, LPWSTR buffer, DWORD size, DWORD flags,
                                        Site site = Site::here()) noexcept {
-  return refused("GetFinalPathNameByHandleW", site) ? 0 : ::GetFinalPathNameByHandleW(file, buffer, size, flags);
+  return refused("GetFinalPathNameByHandleW", site, detail::open(file)) ? 0 : ::GetFinalPathNameByHandleW(file, buffer, size, flags);
 }
 inline BOOL GetDiskFreeSpaceExW(LPCWSTR folder, PULARGE_INTEGER available, PULARGE_INTEGER total,
                                 PULARGE_INTEGER free, Site site = Site::here()) noexcept {
@@ -163,7 +165,8 @@ inline BOOL MoveFileExW(LPCWSTR from, LPCWSTR to, DWORD flags, Site site = Site:
 inline BOOL SetFileInformationByHandle(HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, LPVOID info, DWORD size,
                                        Site site = Site::here()) noexcept {
   if (kind == FileRenameInfo) note_flags("SetFileInformationByHandle", static_cast<FILE_RENAME_INFO*>(info)->ReplaceIfExists);
-  if (refused("SetFileInformationByHandle", site) ||
+  if (refused("SetFileInformationByHandle", site, detail::open(file),
+              kind == FileRenameInfo ? Target::named(static_cast<FILE_RENAME_INFO*>(info)->FileName) : Target{}) ||
       (kind == FileRenameInfo && documented::holds_rename_of(file))) return FALSE;
   return ::SetFileInformationByHandle(file, kind, info, size);
 }
@@ -283,7 +286,7 @@ inline BOOL GetConsoleMode(HANDLE console, LPDWORD mode) noexcept { return ::Get
 // "\\?\" (a program to start, its folder) are given the 8.3 short name of a long path.
 inline BOOL SetFilePointerEx(HANDLE file, LARGE_INTEGER distance, PLARGE_INTEGER position, DWORD method,
                              Site site = Site::here()) noexcept {
-  return refused("SetFilePointerEx", site) ? FALSE : ::SetFilePointerEx(file, distance, position, method);
+  return refused("SetFilePointerEx", site, detail::open(file)) ? FALSE : ::SetFilePointerEx(file, distance, position, method);
 }
 inline DWORD GetShortPathNameW(LPCWSTR long_path, LPWSTR buffer, DWORD size, Site site = Site::here()) noexcept {
   if (refused("GetShortPathNameW", site)) return 0;

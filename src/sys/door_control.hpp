@@ -47,7 +47,11 @@ namespace tavo::sys::test {
 // kept; rethrow_hook_failure() raises it again in the test.
 void before_call(std::string call, long nth, std::function<void()> hook);
 
-// Removes every hook and script; raises what a hook raised meanwhile.
+// The `nth` call (from 1) named `call` after this point that acts on a file or folder whose path ends in `place`
+// ('/' between folders, met at a folder boundary) fails with `code`, and with `lasting` every later one too.
+void fail_at_place(const std::string& call, const std::string& place, long nth, int code, bool lasting = false);
+
+// Removes every hook, script and place's fault; raises what a hook raised meanwhile.
 void clear_hooks();
 
 // The coming calls named `call` take these outcomes in turn: a platform code fails the call with it, 0 lets the

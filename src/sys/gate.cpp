@@ -16,19 +16,49 @@
 #include "common/run_log.hpp"
 #include "common/system_error.hpp"
 #include "sys/door_control.hpp"
+#include "sys/target_place.hpp"
 #include "sys/this_process.hpp"
 
 namespace tavo {
 namespace {
 
 // A fault aimed at a call by its name: the n-th call so named (counted over the whole run) fails, and with
-// `lasting` every later one too.
+// `lasting` every later one too. With a place, only the calls so named that act on it are counted: those whose
+// file or folder (either of a rename's names) ends in that place at a folder boundary.
 struct AimedFault {
   std::string call;
   long nth;
   int error;
   bool lasting;
+  std::string place;  // '/' between folders; empty: any
+  long met = 0;       // calls so named at the place so far
 };
+
+// "<call>[@<place>][#<n>]" with '/' or a backslash between the place's folders; n is 1 when left out.
+AimedFault aimed_fault(const std::string& aim, int error, bool lasting) {
+  AimedFault fault{aim, 1, error, lasting, {}};
+  const std::size_t at = aim.find('@');
+  const std::size_t hash = aim.rfind('#');
+  const bool numbered = hash != std::string::npos && (at == std::string::npos || hash > at) &&
+                        hash + 1 < aim.size() && aim.find_first_not_of("0123456789", hash + 1) == std::string::npos;
+  if (numbered) fault.nth = std::stol(aim.substr(hash + 1));
+  const std::size_t end = numbered ? hash : aim.size();
+  fault.call = aim.substr(0, std::min(at, end));
+  if (at != std::string::npos) {
+    fault.place = aim.substr(at + 1, end - at - 1);
+    std::replace(fault.place.begin(), fault.place.end(), '\\', '/');
+    while (!fault.place.empty() && fault.place.back() == '/') fault.place.pop_back();
+  }
+  return fault;
+}
+
+// Whether `path` (folders between '/') is `place` or lies below a folder of that name: "App/Bin/Tavo.exe" is met
+// by ".../Ziel/App/Bin/Tavo.exe" but not by ".../MyApp/Bin/Tavo.exe".
+bool ends_in_place(const std::string& path, const std::string& place) {
+  if (place.empty() || path.size() < place.size()) return false;
+  if (path.compare(path.size() - place.size(), place.size(), place) != 0) return false;
+  return path.size() == place.size() || path[path.size() - place.size() - 1] == '/' || place.front() == '/';
+}
 
 struct Hook {
   std::string call;
@@ -83,6 +113,9 @@ State& state() {
 //   hold=<call>:<n>:<folder>   the same, but the thread does nothing else meanwhile, as if that call were slow
 //   fail=<n>:<code>[:persistent]  the fault switch's plan for the run: its n-th call of any kind
 //   fail=<call>#<n>:<code>[:persistent]  the n-th call named <call> fails (and every later one so named)
+//   fail=<call>@<place>[#<n>]:<code>[:persistent]  the same, counting only the calls named <call> that act on a
+//                              file or folder whose path ends in <place> ("openat@App/Bin/Tavo.exe"); <place>
+//                              holds no colon
 //   delay=<call>:<n>:<ms>      before the n-th call named so, the thread does nothing for <ms> milliseconds, as
 //                              if that call were slow (its windows are not served meanwhile)
 //   record=<file>  at the end of the run, the names of its calls into <file>, one a line
@@ -159,10 +192,8 @@ void configure_from_environment(State& s) {
         record_file() = item.substr(equals + 1);
         s.armed = true;
         std::atexit(write_record);
-      } else if (key == "fail" && values.size() >= 2 && values[0].find('#') != std::string::npos) {
-        const std::size_t hash = values[0].find('#');
-        s.aimed.push_back(AimedFault{values[0].substr(0, hash), std::stol(values[0].substr(hash + 1)),
-                                     std::stoi(values[1]), values.size() > 2 && values[2] == "persistent"});
+      } else if (key == "fail" && values.size() >= 2 && values[0].find_first_of("#@") != std::string::npos) {
+        s.aimed.push_back(aimed_fault(values[0], std::stoi(values[1]), values.size() > 2 && values[2] == "persistent"));
       } else if (key == "fail" && values.size() >= 2) {
         s.plan = fault::Plan{std::stol(values[0]), values.size() > 2 && values[2] == "persistent",
                              std::stoi(values[1])};
@@ -214,7 +245,29 @@ void run_hooks(State& s, const std::string& name, long lifetime_count) {
 
 namespace sys {
 
-bool refused(const char* call, const Site& site) noexcept {
+namespace {
+
+// A call's places, worked out once, and only when a fault is aimed at a place of a call so named.
+class Places {
+ public:
+  Places(const Target* first, const Target* second) noexcept : targets_{first, second} {}
+  bool meet(const std::string& place) {
+    if (!resolved_) {
+      for (int i = 0; i < 2; ++i) {
+        if (targets_[i] != nullptr) paths_[i] = place_of(*targets_[i]);
+      }
+      resolved_ = true;
+    }
+    return ends_in_place(paths_[0], place) || ends_in_place(paths_[1], place);
+  }
+
+ private:
+  const Target* targets_[2];
+  std::string paths_[2];
+  bool resolved_ = false;
+};
+
+bool refused_at(const char* call, const Site& site, const Target* first, const Target* second) noexcept {
   State& s = state();
   ++s.calls;
   std::size_t step = 0;
@@ -228,32 +281,38 @@ bool refused(const char* call, const Site& site) noexcept {
     }
     const long lifetime_count = ++s.lifetime[name];
     if (!s.hooks.empty()) run_hooks(s, name, lifetime_count);
-    for (const AimedFault& fault : s.aimed) {
-      if (fault.call == name && (lifetime_count == fault.nth || (fault.lasting && lifetime_count > fault.nth))) {
-        aimed = &fault;
+    Places places(first, second);
+    for (AimedFault& fault : s.aimed) {
+      if (fault.call != name) continue;
+      long count = lifetime_count;
+      if (!fault.place.empty()) {
+        if (!places.meet(fault.place)) continue;
+        count = ++fault.met;
       }
+      if (count == fault.nth || (fault.lasting && count > fault.nth)) aimed = &fault;
     }
   } catch (...) {
     // A test that runs out of memory learns it elsewhere; the count stays right.
   }
+  int error = 0;
   if (aimed != nullptr) {
-    set_last_system_error(aimed->error);
-    return true;
-  }
-  if (!s.scripts.empty()) {
+    error = aimed->error;
+  } else {
     const auto script = s.scripts.find(call);
     if (script != s.scripts.end() && !script->second.empty()) {
-      const int code = script->second.back();
+      error = script->second.back();
       script->second.pop_back();
-      if (code != 0) {
-        set_last_system_error(code);
+      if (error != 0) {  // a script's outcome, not the plan's: the plan has not fired
+        set_last_system_error(error);
         return true;
       }
     }
+    {
+      const fault::Plan& plan = s.plan;
+      if (plan.fail_at <= 0 || !(s.calls == plan.fail_at || (plan.persistent && s.calls > plan.fail_at))) return false;
+      error = plan.error;
+    }
   }
-  const fault::Plan& plan = s.plan;
-  const bool fails = plan.fail_at > 0 && (s.calls == plan.fail_at || (plan.persistent && s.calls > plan.fail_at));
-  if (!fails) return false;
   if (!s.fired) {
     s.fired = true;
     s.failed = Passage{call, site, step};
@@ -262,8 +321,16 @@ bool refused(const char* call, const Site& site) noexcept {
     } catch (...) {
     }
   }
-  set_last_system_error(plan.error);
+  set_last_system_error(error);
   return true;
+}
+
+}  // namespace
+
+bool refused(const char* call, const Site& site) noexcept { return refused_at(call, site, nullptr, nullptr); }
+
+bool refused(const char* call, const Site& site, const Target& first, const Target& second) noexcept {
+  return refused_at(call, site, &first, &second);
 }
 
 void note_flags(const char* call, unsigned long flags) noexcept {
@@ -331,10 +398,17 @@ void before_call(std::string call, long nth, std::function<void()> hook) {
   s.hooks.push_back(Hook{std::move(call), nth, base, std::move(hook)});
 }
 
+void fail_at_place(const std::string& call, const std::string& place, long nth, int code, bool lasting) {
+  AimedFault fault = aimed_fault(call + '@' + place, code, lasting);
+  fault.nth = nth;
+  state().aimed.push_back(std::move(fault));
+}
+
 void clear_hooks() {
   State& s = state();
   s.hooks.clear();
   s.scripts.clear();
+  s.aimed.clear();
   if (std::exception_ptr failure = std::exchange(s.hook_failure, nullptr)) std::rethrow_exception(failure);
 }
 

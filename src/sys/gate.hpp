@@ -7,6 +7,23 @@
 
 namespace tavo::sys {
 
+// What a call acts on, for a fault aimed at a place (TAVO_DOOR fail=<call>@<path>): an open file or folder (a
+// descriptor or a HANDLE), a path, or a path relative to an open folder. Looked at only while such a fault is
+// aimed; the shipped program passes it to nothing.
+struct Target {
+  bool has_handle = false;
+  std::intptr_t handle = 0;
+  const char* path = nullptr;
+  const wchar_t* wide_path = nullptr;
+
+  static constexpr Target open(std::intptr_t handle) noexcept { return Target{true, handle, nullptr, nullptr}; }
+  static constexpr Target named(const char* path) noexcept { return Target{false, 0, path, nullptr}; }
+  static constexpr Target named(const wchar_t* path) noexcept { return Target{false, 0, nullptr, path}; }
+  static constexpr Target at(std::intptr_t folder, const char* path) noexcept {
+    return Target{true, folder, path, nullptr};
+  }
+};
+
 #if defined(TAVO_TEST_BUILD)
 // Where in the program a call through the door was made: each door function takes it as a defaulted last
 // argument, filled in at the caller's line, so that a test tells the close of a copy from the close of a file
@@ -22,6 +39,8 @@ struct Site {
 };
 
 bool refused(const char* call, const Site& site = Site::here()) noexcept;
+// The same for a call that acts on one or two places (a rename's two names, a copy's two files).
+bool refused(const char* call, const Site& site, const Target& first, const Target& second = Target{}) noexcept;
 // Keeps the flags a call was given, for a test to look at (the final rename's).
 void note_flags(const char* call, unsigned long flags) noexcept;
 // Counts a pause of the program (the final rename's retries); true when a test runs without waiting.
@@ -37,6 +56,9 @@ struct Site {
   static constexpr Site here() noexcept { return Site{}; }
 };
 inline constexpr bool refused(const char*, const Site& = Site{}) noexcept { return false; }
+inline constexpr bool refused(const char*, const Site&, const Target&, const Target& = Target{}) noexcept {
+  return false;
+}
 inline constexpr void note_flags(const char*, unsigned long) noexcept {}
 inline constexpr bool pause_skipped(unsigned) noexcept { return false; }
 inline constexpr bool notes_wanted() noexcept { return false; }

@@ -135,28 +135,19 @@ class RunLog(InstallationTest):
         self.assertEqual(run.returncode, 2)
 
     def test_the_final_rename_logs_every_attempt_with_its_code(self):
-        # The door fails the final rename once: with a code that passes by itself the run retries and completes,
-        # with any other it fails at once. The final rename is the run's last rename call, as a clean run's
-        # record counts them.
+        # The door fails the final rename once (the first rename onto the target's name): with a code that passes
+        # by itself the run retries and completes, with any other it fails at once.
         package = make_package(self.tmp, door=True)
-        package.result_file.write_bytes(b"")  # as after the clean run: the package's listings see the same
         target = self.tmp / "Ziel"
         log = self.log_path()
-        record = self.tmp / "aufrufe.txt"
-        clean = subprocess.run(setup_command(package, "--prepare-only", "--target", winpath(target), "--log",
-                                             winpath(log)),
-                               env=dict(self.env, TAVO_DOOR=f"record={winpath(record)}"), capture_output=True,
-                               timeout=600)
-        self.assertEqual(clean.returncode, 0, clean.stderr)
-        calls = record.read_text().split()
-        final_rename = calls.count(RENAME_CALL)
         transient, lasting = (32, 19) if WINDOWS else (16, 5)  # sharing violation / busy; write protect / I/O
         for code, status in ((transient, 0), (lasting, 1)):
             with self.subTest(code=code):
-                os.rename(target, self.tmp / f"vorher-{code}")
+                if target.exists():
+                    os.rename(target, self.tmp / f"vorher-{code}")
                 run = subprocess.run(setup_command(package, "--prepare-only", "--target", winpath(target), "--log",
                                                    winpath(log)),
-                                     env=dict(self.env, TAVO_DOOR=f"fail={RENAME_CALL}#{final_rename}:{code}"),
+                                     env=dict(self.env, TAVO_DOOR=f"fail={RENAME_CALL}@Ziel:{code}"),
                                      capture_output=True, timeout=600)
                 self.assertEqual(run.returncode, status, run.stderr)
                 events = read_log(log)

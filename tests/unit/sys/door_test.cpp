@@ -1,5 +1,6 @@
 // The door of the test build: a hook runs just before the chosen call, once; the fault switch fails the chosen
-// call with the chosen error; what a hook raises reaches the test.
+// call with the chosen error; a fault aimed at a place fails only the calls that act on it; what a hook raises
+// reaches the test.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -9,6 +10,7 @@
 #include "common/system_error.hpp"
 #include "fs/file_operations.hpp"
 #include "fs/filesystem_error.hpp"
+#include "fs/text_file.hpp"
 #include "support/test_support.hpp"
 #include "sys/door_control.hpp"
 #include "tavo/build_config.hpp"
@@ -17,6 +19,7 @@ namespace tavo {
 namespace {
 
 const std::string kMakeFolder = build_config::windows ? "CreateDirectoryW" : "mkdir";
+const std::string kWrite = build_config::windows ? "WriteFile" : "write";
 
 class Door : public ::testing::Test {
  protected:
@@ -60,6 +63,32 @@ TEST_F(Door, FaultSwitchFailsThePlannedCallWithThePlannedError) {
   EXPECT_TRUE(fault::fired());
   EXPECT_EQ(fault::failed_call(), kMakeFolder);
   EXPECT_FALSE(test::exists(dir_ / L"b"));
+}
+
+// A place is met at a folder boundary, through a path (the folder's creation) or an open file (the write), and
+// only the chosen occurrence at that place fails.
+TEST_F(Door, FaultAimedAtAPlaceFailsOnlyThatPlacesCall) {
+  const int error = build_config::windows ? 112 : ENOSPC;  // ERROR_DISK_FULL
+  for (const wchar_t* folder : {L"App", L"MyApp", L"Ziel", L"Ziel/App", L"Ziel/MyApp"}) {
+    fs::create_directory(dir_ / folder);
+  }
+  sys::test::fail_at_place(kMakeFolder, "App/Bin", 2, error);
+  sys::test::fail_at_place(kWrite, "App/Bin/a.txt", 1, error);
+  fs::create_directory(dir_ / L"App/Bin");        // the place's first folder creation
+  fs::create_directory(dir_ / L"MyApp/Bin");      // not the place: "MyApp" is another folder
+  fs::create_directory(dir_ / L"Ziel/MyApp/Bin");
+  const auto raised = test::raised<fs::FileSystemError>([&] { fs::create_directory(dir_ / L"Ziel/App/Bin"); });
+  ASSERT_TRUE(raised);
+  EXPECT_EQ(raised->code(), system_error_code(error));
+  EXPECT_FALSE(test::exists(dir_ / L"Ziel/App/Bin"));
+  fs::create_directory(dir_ / L"Ziel/App/Bin");  // the third: not aimed at
+
+  EXPECT_FALSE(fs::write_own_text_file(dir_ / L"MyApp/Bin/a.txt", "text\n"));
+  EXPECT_FALSE(fs::write_own_text_file(dir_ / L"App/Bin/b.txt", "text\n"));
+  EXPECT_EQ(fs::write_own_text_file(dir_ / L"App/Bin/a.txt", "text\n"), system_error_code(error));
+  EXPECT_FALSE(fs::write_own_text_file(dir_ / L"Ziel/App/Bin/a.txt", "text\n"));
+  EXPECT_TRUE(fault::fired());
+  EXPECT_EQ(fault::failed_call(), kMakeFolder);
 }
 
 TEST_F(Door, WhatAHookRaisesReachesTheTest) {

@@ -96,19 +96,11 @@ class PairedHashing : public ::testing::Test {
  protected:
   void SetUp() override { fault::arm({}); }
   void TearDown() override { sys::test::clear_hooks(); }
-
-  // Fails the nth read (from 1) from now on.
-  static void fail_read(long nth) {
-    std::vector<int> codes(static_cast<std::size_t>(nth), 0);
-    codes.back() = kReadFault;
-    sys::test::script(kReadCall, codes);
-  }
 };
 
 // Each case fails a line while an earlier line is still being read, or fails it in one lane while the other
-// lane goes on. The payload manifest is read at the first read; then the lanes read in turn, line 1's file first
-// (the worker's lane), the own lane skipping every third turn while the worker's lane has a file. A file takes
-// one read per 64 KiB begun and one more that finds its end.
+// lane goes on. Line 1's file is read in the worker's lane, line 2's in the own lane; the failing read is named
+// by its file and its number among that file's reads (one per 64 KiB begun).
 TEST_F(PairedHashing, FirstFailingLineDecides) {
   enum class Verdict { verified, mismatch, missing, read_failure };
   struct Case {
@@ -116,33 +108,36 @@ TEST_F(PairedHashing, FirstFailingLineDecides) {
     std::vector<std::size_t> sizes;
     std::vector<std::size_t> wrong;  // lines (from 1) listing another digest
     std::size_t missing = 0;         // the line whose file is missing; 0: none
-    long failing_read = 0;           // 0: none
+    std::size_t failing_line = 0;    // the line whose file's read fails; 0: none
+    long failing_read = 0;           // which of that file's reads
     Verdict verdict;
     std::size_t deciding_line = 0;   // the line whose failure is raised
   };
-  const std::size_t big = 5 * kChunk + 3;  // 7 reads
+  const std::size_t big = 5 * kChunk + 3;  // 6 reads of data
   const Case cases[] = {
-      {"mismatch in the worker's lane before a missing file in the own lane", {big, 1, 1, 1, 1, 1, 1}, {1}, 2, 0,
+      {"mismatch in the worker's lane before a missing file in the own lane", {big, 1, 1, 1, 1, 1, 1}, {1}, 2, 0, 0,
        Verdict::mismatch, 1},
-      {"mismatch in the worker's lane before a read failure in the own lane", {big, big, 1, 1, 1, 1, 1}, {1}, 0, 3,
+      {"mismatch in the worker's lane before a read failure in the own lane", {big, big, 1, 1, 1, 1, 1}, {1}, 0, 2, 1,
        Verdict::mismatch, 1},
-      {"mismatch in the own lane before a missing file in the worker's lane", {1, big, 1, 1, 1, 1, 1}, {2}, 3, 0,
+      {"mismatch in the own lane before a missing file in the worker's lane", {1, big, 1, 1, 1, 1, 1}, {2}, 3, 0, 0,
        Verdict::mismatch, 2},
-      {"mismatch in the own lane before a later one in the worker's lane", {1, big, 1, 1, 1, 1, 1}, {2, 3}, 0, 0,
+      {"mismatch in the own lane before a later one in the worker's lane", {1, big, 1, 1, 1, 1, 1}, {2, 3}, 0, 0, 0,
        Verdict::mismatch, 2},
-      {"read failure in the worker's lane before a mismatch in the own lane", {big, big, 1, 1, 1, 1, 1}, {2}, 0, 2,
+      {"read failure in the worker's lane before a mismatch in the own lane", {big, big, 1, 1, 1, 1, 1}, {2}, 0, 1, 1,
        Verdict::read_failure, 1},
-      {"read failure in the worker's lane at its file's last chunk", {big, big, 1, 1, 1, 1, 1}, {1}, 0, 11,
+      {"read failure in the worker's lane at its file's last chunk", {big, big, 1, 1, 1, 1, 1}, {1}, 0, 1, 6,
        Verdict::read_failure, 1},
-      {"read failure in the own lane at its file's last chunk", {big, big, 1, 1, 1, 1, 1}, {7}, 0, 15,
+      {"read failure in the own lane at its file's last chunk", {big, big, 1, 1, 1, 1, 1}, {7}, 0, 2, 6,
        Verdict::read_failure, 2},
       {"small files in the worker's lane beside a large one, the third one's mismatch", {1, big, 1, 1, 1, 1, 1}, {4},
-       0, 0, Verdict::mismatch, 4},
-      {"mismatch in the own lane among small files", {1, 1, 1, 1, 1, 1, 1}, {2}, 0, 0, Verdict::mismatch, 2},
-      {"mismatch of the last line after a large file", {big, 1, 1, 1, 1, 1, kChunk}, {7}, 0, 0, Verdict::mismatch, 7},
-      {"missing file after large ones", {big, big, 1, 1, 1, 1, 1}, {}, 6, 0, Verdict::missing, 6},
-      {"empty files", {0, 0, 0, 0, 0, 0, 0}, {}, 0, 0, Verdict::verified},
-      {"files of whole chunks", {kChunk, 2 * kChunk, kChunk, 0, 3 * kChunk, 1, kChunk}, {}, 0, 0, Verdict::verified},
+       0, 0, 0, Verdict::mismatch, 4},
+      {"mismatch in the own lane among small files", {1, 1, 1, 1, 1, 1, 1}, {2}, 0, 0, 0, Verdict::mismatch, 2},
+      {"mismatch of the last line after a large file", {big, 1, 1, 1, 1, 1, kChunk}, {7}, 0, 0, 0, Verdict::mismatch,
+       7},
+      {"missing file after large ones", {big, big, 1, 1, 1, 1, 1}, {}, 6, 0, 0, Verdict::missing, 6},
+      {"empty files", {0, 0, 0, 0, 0, 0, 0}, {}, 0, 0, 0, Verdict::verified},
+      {"files of whole chunks", {kChunk, 2 * kChunk, kChunk, 0, 3 * kChunk, 1, kChunk}, {}, 0, 0, 0,
+       Verdict::verified},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
@@ -152,9 +147,11 @@ TEST_F(PairedHashing, FirstFailingLineDecides) {
     if (c.missing != 0) files[c.missing - 1].missing = true;
     write_folder(dir, files);
     fault::arm({});
-    if (c.failing_read != 0) fail_read(c.failing_read);
+    if (c.failing_line != 0) {
+      sys::test::fail_at_place(kReadCall, files[c.failing_line - 1].name, c.failing_read, kReadFault);
+    }
     const std::string found = outcome([&] { verify_payload_entries(dir.path()); });
-    if (c.failing_read != 0) EXPECT_GE(sys::test::count_of(kReadCall), c.failing_read);
+    EXPECT_EQ(fault::fired(), c.failing_line != 0);
     switch (c.verdict) {
       case Verdict::verified: EXPECT_EQ(found, "verified"); break;
       case Verdict::mismatch:
