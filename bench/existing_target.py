@@ -4,7 +4,7 @@ folder the installation must hold is looked for (presence only), then the driver
 once into a fresh target, then again on the same target, and takes the step "Checking the existing target" from
 the second run's log. Prints the medians and the step's share of a first run (goal: under 10 %).
 
-    bench/existing_target.py [--setup build/native/bin/tavo-setup] [--runs 7] [--files 2000] [--size-mib 1024]
+    bench/existing_target.py [--setup build/native/shipped-test-bin/tavo-setup] [--runs 7] [--files 2000] [--size-mib 1024]
 """
 
 import re

@@ -4,7 +4,7 @@
 rounds with a warm page cache. Prints the medians, the ratios and the setup's peak RSS. By default two packages
 are measured, one after the other: 2,000 files / 1 GiB and 20,000 files / 512 MiB.
 
-    bench/prepare_only.py [--setup build/native/bin/tavo-setup] [--runs 5] [--work build/bench]
+    bench/prepare_only.py [--setup build/native/shipped-test-bin/tavo-setup] [--runs 5] [--work build/bench]
                           [--files N --size-mib M]
 """
 
@@ -70,7 +70,7 @@ def timed(command) -> float:
 def big_package_arguments(work_name: str) -> argparse.ArgumentParser:
     """The options of a benchmark on the big package: the setup program, runs, work folder, files and bytes."""
     parser = argparse.ArgumentParser()
-    parser.add_argument("--setup", default=str(ROOT / "build" / "native" / "bin" / "tavo-setup"))
+    parser.add_argument("--setup", default=str(ROOT / "build" / "native" / "shipped-test-bin" / "tavo-setup"))
     parser.add_argument("--runs", type=int, default=7)
     parser.add_argument("--work", default=str(ROOT / "build" / work_name))
     parser.add_argument("--files", type=int, default=2000)

@@ -9,7 +9,7 @@ and 1 GiB), in alternating runs with a warm page cache:
 
 Prints the medians, the fastest runs and the ratios; the goal is terminal / no terminal at most 1.02.
 
-    bench/progress_line.py [--setup build/native/bin/tavo-setup] [--baseline other/tavo-setup] [--runs 7]
+    bench/progress_line.py [--setup build/native/shipped-test-bin/tavo-setup] [--baseline other/tavo-setup] [--runs 7]
 """
 
 import os

@@ -58,10 +58,17 @@ std::error_code copy_content(int in, int out, off_t size) noexcept {
 // so that the final flush of the tree finds little left to write; the smaller ones go with that flush.
 constexpr off_t kEarlyWritebackSize = off_t{256} << 10;
 
+
 }  // namespace
 
+int creation_mask() noexcept {
+  const mode_t mask = sys::umask(0);
+  sys::umask(mask);
+  return static_cast<int>(mask);
+}
+
 std::error_code copy_to_new_file(int from_dir, const char* from_name, int to_dir, const char* to_name,
-                                 int extra_open_flags, const Fingerprint* expected) noexcept {
+                                 int extra_open_flags, const Fingerprint* expected, int mask) noexcept {
   // O_NONBLOCK: a FIFO in a source tree must not hang the setup; it is refused below.
   posix::UniqueFd in(sys::openat(from_dir, from_name, O_RDONLY | O_CLOEXEC | O_NONBLOCK | extra_open_flags));
   if (!in) return last_system_error();
@@ -87,8 +94,10 @@ std::error_code copy_to_new_file(int from_dir, const char* from_name, int to_dir
   if (!error && !unchanged()) error = changed_since_hash();
   // A hint only: the final flush makes the file durable either way.
   if (!error && source.st_size >= kEarlyWritebackSize) (void)sys::sync_file_range(out.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
-  // The umask may have taken bits away at creation.
-  if (!error && sys::fchmod(out.get(), permissions) != 0) error = last_system_error();
+  // Only where the umask took bits away at creation: the mode given to openat holds otherwise.
+  if (!error && (mask < 0 || (permissions & static_cast<mode_t>(mask)) != 0) && sys::fchmod(out.get(), permissions) != 0) {
+    error = last_system_error();
+  }
   if (!error && sys::close(out.release()) != 0) error = last_system_error();
   if (error) {
     out.reset();

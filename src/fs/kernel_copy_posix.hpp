@@ -13,8 +13,13 @@ namespace tavo::fs::posix_copy {
 // is removed again when the copy fails, as a half-written copy is no copy. Returns the error of the failing step,
 // empty on success. extra_open_flags go to the opening of the source (O_NOFOLLOW: a link there fails with ELOOP).
 // With `expected`, the source's fingerprint on the opened descriptor must be that one, before and after the
-// copy; otherwise the copy fails with changed_since_hash().
+// copy; otherwise the copy fails with changed_since_hash(). `mask` is the process's umask when the caller read
+// it (creation_mask()): the mode is set again only where it took bits away; -1 sets it always.
 std::error_code copy_to_new_file(int from_dir, const char* from_name, int to_dir, const char* to_name,
-                                 int extra_open_flags = 0, const Fingerprint* expected = nullptr) noexcept;
+                                 int extra_open_flags = 0, const Fingerprint* expected = nullptr,
+                                 int mask = -1) noexcept;
+
+// The process's umask, read once per tree rather than per file (two calls that cannot fail).
+int creation_mask() noexcept;
 
 }  // namespace tavo::fs::posix_copy

@@ -33,7 +33,7 @@ std::error_code make_folder(int dir, const char* name, posix::UniqueFd& folder) 
 class CopyingVisitor {
  public:
   CopyingVisitor(posix::UniqueFd destination_root, const Path& from, const Path& to, const HashedSource* source = nullptr)
-      : from_(from), to_(to), source_(source) {
+      : from_(from), to_(to), source_(source), mask_(posix_copy::creation_mask()) {
     destinations_.push_back(std::move(destination_root));
     if (source_ != nullptr) places_.push_back(source_->place);
   }
@@ -57,7 +57,7 @@ class CopyingVisitor {
         source_ != nullptr && source_->hashed != nullptr ? source_->hashed->find(place) : nullptr;
     // Neither folder nor file (a FIFO, a device): the file copy refuses it rather than block or read forever.
     if (const std::error_code error = posix_copy::copy_to_new_file(source_dir, entry.d_name, destination_dir,
-                                                                   entry.d_name, kNoFollow, expected)) {
+                                                                   entry.d_name, kNoFollow, expected, mask_)) {
       fail(error);
     }
     return false;
@@ -81,6 +81,7 @@ class CopyingVisitor {
   const Path& from_;
   const Path& to_;
   const HashedSource* source_;
+  int mask_;  // the umask, read once for the whole tree
   std::vector<posix::UniqueFd> destinations_;
   std::vector<std::wstring> places_;  // of the folders being copied, in the package
 };

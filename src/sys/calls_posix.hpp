@@ -151,6 +151,7 @@ inline pid_t waitpid(pid_t pid, int* status, int options, Site site = Site::here
 // The process itself and its terminal: not failed by the switch, they touch neither files nor other processes.
 inline pid_t getpid() noexcept { return ::getpid(); }
 inline uid_t geteuid() noexcept { return ::geteuid(); }
+inline mode_t umask(mode_t mask) noexcept { return ::umask(mask); }
 inline int isatty(int fd) noexcept { return ::isatty(fd); }
 inline int nanosleep(const timespec* duration, timespec* remaining) noexcept {
   return ::nanosleep(duration, remaining);
