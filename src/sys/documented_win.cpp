@@ -28,14 +28,15 @@ State& state() {
   return s;
 }
 
-// A whole run of the test-build program plays the rules named in TAVO_DOCUMENTED, one item per ';':
+// A whole run of the test-build program plays the rules named among the items of TAVO_DOOR (one per ';', the
+// door's other items beside them):
 //   max_path | reparse=<name>:<tag> | rename_hold=<code>:<attempts>[:<holder>] | free_space=<bytes>
 //   | short_names=none | short_name=<name>:<short name> | mapped_drive=<letter>:<\\server\share>
 //   | flush_ex=ntfs | flush_ex=no_sync_refused
 // (numbers in decimal or 0x hex; the holder is an application's name, ASCII; names may be any text)
 Rules rules_from_environment() {
   Rules rules;
-  const wchar_t* wide_setting = ::_wgetenv(L"TAVO_DOCUMENTED");
+  const wchar_t* wide_setting = ::_wgetenv(L"TAVO_DOOR");
   if (wide_setting == nullptr) return rules;
   const std::wstring wide_text(wide_setting);
   // The items of numbers and ASCII names are read as bytes; names that may hold any letter stay wide.

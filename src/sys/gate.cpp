@@ -122,6 +122,8 @@ State& state() {
 //   note=<file>    what chosen calls were given (the elevated launch's owner window), one line each, at once
 //   skip_pauses    the program's own pauses take no time: its clock moves on by them instead (a wait of a
 //                  minute is a count of attempts, not a minute of the test's)
+// Items it does not know are left to the Windows build's documented rules (documented_win.cpp), which read the
+// same setting.
 // The folder's files are made and looked for with the C library: they belong to the test, not to the program.
 void wait_at_pause(const std::string& folder, bool serve_windows) {
   if (std::FILE* paused = std::fopen((folder + "/paused").c_str(), "wb")) std::fclose(paused);

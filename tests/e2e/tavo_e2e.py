@@ -2,7 +2,7 @@
 real program on it (natively, or the Windows build under Wine).
 
 A package holds the shipped setup (shipped-test-bin/: the shipped code, with the fixture driver DLLs' digests
-linked in); a test that bends the door (TAVO_DOOR, TAVO_DOCUMENTED) asks for the test build (test-bin/) with
+linked in); a test that bends the door (TAVO_DOOR, with the Windows build's documented rules among its items) asks for the test build (test-bin/) with
 door=True, and so does a run of the package tool."""
 
 import os
@@ -22,7 +22,7 @@ PACKAGE_TOOL = Path(os.environ.get("TAVO_PACKAGE", SETUP.parent / ("TAVO-Paket.e
 SHIPPED_SETUP = Path(os.environ.get("TAVO_SHIPPED_SETUP", SETUP.parent.parent / "shipped-test-bin" / SETUP.name))
 SHIPPED_PACKAGE_TOOL = Path(os.environ.get("TAVO_SHIPPED_PACKAGE",
                                            SHIPPED_SETUP.parent / PACKAGE_TOOL.name))
-DOOR_SETTINGS = ("TAVO_DOOR", "TAVO_DOCUMENTED")  # what the test build reads, and the shipped one never
+DOOR_SETTINGS = ("TAVO_DOOR",)  # what the test build reads, and the shipped one never
 PLATFORM = os.environ.get("TAVO_PLATFORM", "posix")
 WINDOWS = PLATFORM == "win"
 SOURCE_DIR = Path(os.environ.get("TAVO_SOURCE_DIR", Path(__file__).resolve().parents[2]))

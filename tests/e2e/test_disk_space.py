@@ -13,7 +13,7 @@ class DiskSpace(InstallationTest):
         """The run, and what the volume holds after it."""
         args = setup_command(package, "--prepare-only", "--target", winpath(target), "--log", winpath(log))
         if WINDOWS:
-            env = dict(self.env, TAVO_DOCUMENTED=f"free_space={free_bytes}")
+            env = dict(self.env, TAVO_DOOR=f"free_space={free_bytes}")
             run = subprocess.run(args, env=env, capture_output=True, timeout=600)
             return run, sorted(p.name for p in volume.iterdir())
         # The tmpfs goes with the namespace: what it holds is listed inside it.

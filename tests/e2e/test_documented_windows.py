@@ -1,4 +1,4 @@
-"""Whole runs of TAVO-Setup.exe under Wine with the door's "Windows as documented" rules on (TAVO_DOCUMENTED),
+"""Whole runs of TAVO-Setup.exe under Wine with the door's "Windows as documented" rules on (items of TAVO_DOOR),
 for what a user's Windows does and Wine does not show."""
 
 import os
@@ -27,7 +27,7 @@ def rename_attempts(log) -> list:
 
 class DocumentedWindows(InstallationTest):
     def run_with_rules(self, package, target, rules: str, log):
-        env = dict(self.env, TAVO_DOCUMENTED=rules, TAVO_DOOR="skip_pauses")
+        env = dict(self.env, TAVO_DOOR=f"{rules};skip_pauses")
         return subprocess.run(setup_command(package, "--prepare-only", "--target", winpath(target), "--log",
                                             winpath(log)), env=env, capture_output=True, timeout=600)
 
@@ -86,7 +86,7 @@ class DocumentedWindows(InstallationTest):
         for tag_name, tag in {**LINK_TAGS, **DATA_TAGS}.items():
             for name, message in places:
                 with self.subTest(tag=tag_name, entry=name):
-                    env = dict(self.env, TAVO_DOCUMENTED=f"reparse={name}:{tag:#010x}")
+                    env = dict(self.env, TAVO_DOOR=f"reparse={name}:{tag:#010x}")
                     run = run_package_tool("check", winpath(package.root), env=env, door=True)
                     found = run.stdout.decode("utf-8", "replace").splitlines()
                     if tag_name in LINK_TAGS:

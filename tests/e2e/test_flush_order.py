@@ -36,7 +36,7 @@ class FlushOrder(InstallationTest):
         self.log = self.tmp / "lauf.log"
         env = dict(self.env, TAVO_DOOR=f"record={winpath(record)}")
         if documented:
-            env["TAVO_DOCUMENTED"] = documented
+            env["TAVO_DOOR"] += ";" + documented
         run = subprocess.run(setup_command(package, "--prepare-only", "--target", winpath(target), "--log",
                                            winpath(self.log)),
                              env=env, capture_output=True, timeout=900)

@@ -234,7 +234,7 @@ class Installation(InstallationTest):
         # door's "max_path" rule does the same under Wine. Either way the run must install.
         for rules in ("", "max_path"):
             with self.subTest(rules=rules):
-                env = dict(self.env, TAVO_DOCUMENTED=rules) if rules else self.env
+                env = dict(self.env, TAVO_DOOR=rules) if rules else self.env
                 run = run_setup(package, "--prepare-only", "--target", winpath(target), env=env)
                 self.assert_ok(run, package)
                 self.assert_installation(package, target)
@@ -330,7 +330,7 @@ class Installation(InstallationTest):
         os.symlink(user, user.parent / "\u00d3DZ~1", target_is_directory=True)
         package = make_package(self.tmp, door=True)
         target = user / "TAVO-x64"
-        env = dict(self.env, TAVO_DOCUMENTED=f"short_name={user.name}:\u00d3DZ~1")
+        env = dict(self.env, TAVO_DOOR=f"short_name={user.name}:\u00d3DZ~1")
         run = run_setup(package, "--prepare-only", "--target", winpath(target), env=env)
         self.assert_ok(run, package)
         form = self.settings_target(target)
@@ -345,7 +345,7 @@ class Installation(InstallationTest):
         package = make_package(self.tmp, door=True)
         before = snapshot(package.root)
         log = self.tmp / "lauf.log"
-        env = dict(self.env, TAVO_DOCUMENTED="short_names=none")  # ReFS, or 8.3 names turned off
+        env = dict(self.env, TAVO_DOOR="short_names=none")  # ReFS, or 8.3 names turned off
         run = run_setup(package, "--prepare-only", "--target", winpath(user / "TAVO-x64"), "--log", winpath(log),
                         env=env)
         self.assert_refused(run, package, b"Cannot configure editor")

@@ -80,7 +80,7 @@ class ProgressTest(whole.GuiSession, e2e.TempFolderTest):
         self.addCleanup(log.close)
         env = dict(self.wine.env, TAVO_DOOR=door) if door else dict(self.wine.env)
         if documented:
-            env["TAVO_DOCUMENTED"] = documented
+            env["TAVO_DOOR"] = ";".join(filter(None, [env.get("TAVO_DOOR"), documented]))
         e2e.check_door_settings(package.door, env, package.exe.name)
         process = subprocess.Popen([e2e.WINE_RUN, str(package.exe), "--target", e2e.winpath(self.target)],
                                    env=env, stdin=subprocess.DEVNULL, stdout=log, stderr=log,

@@ -1,5 +1,5 @@
 """The shipped programs have no test switches. What bends the test build's door (TAVO_DOOR: fail, pause, record;
-TAVO_DOCUMENTED, the Windows build's rules) changes nothing in a run of the shipped setup: no fault, no pause, no
+and the Windows build's documented rules among its items) changes nothing in a run of the shipped setup: no fault, no pause, no
 record, the same installation as a clean run. The programs of bin/ do not even hold those names.
 
 The shipped setup run here (shipped-test-bin/) is bin/'s program with the fixture driver DLLs' digests linked in:
@@ -57,7 +57,7 @@ def encodings(name: str) -> list:
 class ShippedHasNoTestSwitches(InstallationTest):
     def settings(self, *, fail=False, pause=None, record=None, documented=False) -> dict:
         """The run's environment with the door bent: every call failing from the first on, a pause at the first
-        folder made, a record of the calls; TAVO_DOCUMENTED plays a volume without free space."""
+        folder made, a record of the calls; a documented rule plays a volume without free space."""
         door = []
         if fail:
             door.append("fail=1:5:persistent")
@@ -65,11 +65,11 @@ class ShippedHasNoTestSwitches(InstallationTest):
             door.append(f"pause={CREATE_FOLDER}:1:{winpath(pause)}")
         if record:
             door.append(f"record={winpath(record)}")
+        if documented:
+            door.append("free_space=0")
         env = dict(self.env)
         if door:
             env["TAVO_DOOR"] = ";".join(door)
-        if documented:
-            env["TAVO_DOCUMENTED"] = "free_space=0"
         return env
 
     def start(self, package, target, env) -> subprocess.Popen:
@@ -135,7 +135,7 @@ class ShippedHasNoTestSwitches(InstallationTest):
         data = SETUP.read_bytes()
         self.assertIn(b"TAVO_DOOR", data)
         if WINDOWS:
-            self.assertIn("TAVO_DOCUMENTED".encode("utf-16-le"), data)
+            self.assertIn("TAVO_DOOR".encode("utf-16-le"), data)  # the documented rules' wide read
 
     def test_the_shipped_test_programs_are_bin_s_with_the_fixture_digests(self):
         configured = os.environ.get("TAVO_CONFIGURED_DRIVER_DLL_SHA256", "").split(":")

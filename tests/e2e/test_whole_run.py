@@ -470,7 +470,7 @@ class WholeRunTest(GuiSession, e2e.TempFolderTest):
         self.choose_exit_codes(check="3", installer="0")
         target = "M:\\Mein TAVO Ziel"
         log = self.root / "lauf.log"
-        self.desktop.env = dict(self.wine.env, TAVO_DOCUMENTED="mapped_drive=M:\\\\tavoserver\\share")
+        self.desktop.env = dict(self.wine.env, TAVO_DOOR="mapped_drive=M:\\\\tavoserver\\share")
         outcome = self.desktop.run(package, ["--target", target, "--log", e2e.winpath(log)], ["Return", "Return"],
                                    self.cwd, "whole_run-mapped-drive")
         self.assertEqual(outcome.returncode, 0)
@@ -493,7 +493,7 @@ class WholeRunTest(GuiSession, e2e.TempFolderTest):
         deep.mkdir(parents=True)
         self.target = deep / "Mein TAVO Ziel"
         log = self.root / "lauf.log"
-        self.desktop.env = dict(self.wine.env, TAVO_DOCUMENTED="short_names=none")
+        self.desktop.env = dict(self.wine.env, TAVO_DOOR="short_names=none")
         outcome = self.desktop.run(package, ["--target", e2e.winpath(self.target), "--log", e2e.winpath(log)],
                                    ["Return", "Return"], self.cwd, "whole_run-deep-without-short-names")
         self.assertEqual(outcome.returncode, 1)
