@@ -200,6 +200,22 @@ def run_setup(package: Package, *args, cwd=None, input=None, env=None, timeout=6
                           capture_output=True, timeout=timeout)
 
 
+def run_log_of(run: subprocess.CompletedProcess) -> str:
+    """The run log that a finished run was given with --log, for a failure's message: a run under Wine with
+    --prepare-only says why it failed nowhere else."""
+    args = [str(a) for a in run.args]
+    if "--log" not in args[:-1]:
+        return "(no --log given)"
+    given = args[args.index("--log") + 1]
+    path = Path(given[2:].replace("\\", "/")) if WINDOWS and given.startswith("Z:") else Path(given)
+    try:
+        if not path.is_file():  # a test may have put a FIFO or a folder there
+            return f"(no run log at {path})"
+        return path.read_text(encoding="utf-8", errors="replace")
+    except OSError as error:
+        return f"(no run log at {path}: {error})"
+
+
 def run_package_tool(*args, env=None, timeout=600, door=False) -> subprocess.CompletedProcess:
     """Runs the package tool with the arguments (paths already in the program's form): the shipped one, or with
     door=True the test build."""
@@ -296,7 +312,8 @@ class InstallationTest(TempFolderTest):
         return run_setup(package, "--prepare-only", "--target", winpath(target), *extra, cwd=cwd, env=self.env)
 
     def assert_ok(self, run, package):
-        self.assertEqual(run.returncode, 0, (run.stdout, run.stderr, package.result()))
+        if run.returncode != 0:
+            self.fail(f"exit status {run.returncode}: {(run.stdout, run.stderr, package.result())}\n{run_log_of(run)}")
         self.assertEqual(package.result(), OK_REPORT)
 
     def assert_installation(self, package, target: Path):
