@@ -58,7 +58,6 @@ std::error_code copy_content(int in, int out, off_t size) noexcept {
 // so that the final flush of the tree finds little left to write; the smaller ones go with that flush.
 constexpr off_t kEarlyWritebackSize = off_t{256} << 10;
 
-
 }  // namespace
 
 int creation_mask() noexcept {
@@ -95,9 +94,8 @@ std::error_code copy_to_new_file(int from_dir, const char* from_name, int to_dir
   // A hint only: the final flush makes the file durable either way.
   if (!error && source.st_size >= kEarlyWritebackSize) (void)sys::sync_file_range(out.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
   // Only where the umask took bits away at creation: the mode given to openat holds otherwise.
-  if (!error && (mask < 0 || (permissions & static_cast<mode_t>(mask)) != 0) && sys::fchmod(out.get(), permissions) != 0) {
-    error = last_system_error();
-  }
+  const bool umask_took_bits = mask < 0 || (permissions & static_cast<mode_t>(mask)) != 0;
+  if (!error && umask_took_bits && sys::fchmod(out.get(), permissions) != 0) error = last_system_error();
   if (!error && sys::close(out.release()) != 0) error = last_system_error();
   if (error) {
     out.reset();

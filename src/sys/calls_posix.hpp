@@ -60,10 +60,15 @@ inline off_t lseek(int fd, off_t offset, int whence, Site site = Site::here()) n
 inline int ftruncate(int fd, off_t length, Site site = Site::here()) noexcept {
   return refused("ftruncate", site, Target::open(fd)) ? -1 : ::ftruncate(fd, length);
 }
-inline int fsync(int fd, Site site = Site::here()) noexcept { return refused("fsync", site, Target::open(fd)) ? -1 : ::fsync(fd); }
-inline int syncfs(int fd, Site site = Site::here()) noexcept { return refused("syncfs", site, Target::open(fd)) ? -1 : ::syncfs(fd); }
-inline int fchmod(int fd, mode_t mode,
-                  Site site = Site::here()) noexcept { return refused("fchmod", site, Target::open(fd)) ? -1 : ::fchmod(fd, mode); }
+inline int fsync(int fd, Site site = Site::here()) noexcept {
+  return refused("fsync", site, Target::open(fd)) ? -1 : ::fsync(fd);
+}
+inline int syncfs(int fd, Site site = Site::here()) noexcept {
+  return refused("syncfs", site, Target::open(fd)) ? -1 : ::syncfs(fd);
+}
+inline int fchmod(int fd, mode_t mode, Site site = Site::here()) noexcept {
+  return refused("fchmod", site, Target::open(fd)) ? -1 : ::fchmod(fd, mode);
+}
 inline int posix_fadvise(int fd, off_t offset, off_t length, int advice, Site site = Site::here()) noexcept {
   return refused("posix_fadvise", site, Target::open(fd)) ? errno : ::posix_fadvise(fd, offset, length, advice);
 }
@@ -75,10 +80,13 @@ inline ssize_t sendfile(int out, int in, off_t* offset, size_t count, Site site 
 }
 inline ssize_t copy_file_range(int in, off64_t* in_offset, int out, off64_t* out_offset, size_t length,
                                unsigned flags, Site site = Site::here()) noexcept {
-  return refused("copy_file_range", site, Target::open(in), Target::open(out)) ? -1 : ::copy_file_range(in, in_offset, out, out_offset, length, flags);
+  return refused("copy_file_range", site, Target::open(in), Target::open(out))
+             ? -1
+             : ::copy_file_range(in, in_offset, out, out_offset, length, flags);
 }
-inline int fstat(int fd, struct stat* status,
-                 Site site = Site::here()) noexcept { return refused("fstat", site, Target::open(fd)) ? -1 : ::fstat(fd, status); }
+inline int fstat(int fd, struct stat* status, Site site = Site::here()) noexcept {
+  return refused("fstat", site, Target::open(fd)) ? -1 : ::fstat(fd, status);
+}
 inline int fstatvfs(int fd, struct statvfs* status, Site site = Site::here()) noexcept {
   return refused("fstatvfs", site, Target::open(fd)) ? -1 : ::fstatvfs(fd, status);
 }
@@ -91,10 +99,12 @@ inline int stat(const char* path, struct stat* status, Site site = Site::here())
 inline int lstat(const char* path, struct stat* status, Site site = Site::here()) noexcept {
   return refused("lstat", site, Target::named(path)) ? -1 : ::lstat(path, status);
 }
-inline int access(const char* path, int mode,
-                  Site site = Site::here()) noexcept { return refused("access", site, Target::named(path)) ? -1 : ::access(path, mode); }
-inline int mkdir(const char* path, mode_t mode,
-                 Site site = Site::here()) noexcept { return refused("mkdir", site, Target::named(path)) ? -1 : ::mkdir(path, mode); }
+inline int access(const char* path, int mode, Site site = Site::here()) noexcept {
+  return refused("access", site, Target::named(path)) ? -1 : ::access(path, mode);
+}
+inline int mkdir(const char* path, mode_t mode, Site site = Site::here()) noexcept {
+  return refused("mkdir", site, Target::named(path)) ? -1 : ::mkdir(path, mode);
+}
 inline int mkdirat(int dir, const char* path, mode_t mode, Site site = Site::here()) noexcept {
   return refused("mkdirat", site, Target::at(dir, path)) ? -1 : ::mkdirat(dir, path, mode);
 }
@@ -102,15 +112,20 @@ inline int rename(const char* from, const char* to, Site site = Site::here()) no
   return refused("rename", site, Target::named(from), Target::named(to)) ? -1 : ::rename(from, to);
 }
 inline int renameat(int from_dir, const char* from, int to_dir, const char* to, Site site = Site::here()) noexcept {
-  return refused("renameat", site, Target::at(from_dir, from), Target::at(to_dir, to)) ? -1 : ::renameat(from_dir, from, to_dir, to);
+  return refused("renameat", site, Target::at(from_dir, from), Target::at(to_dir, to))
+             ? -1
+             : ::renameat(from_dir, from, to_dir, to);
 }
 inline int renameat2(int from_dir, const char* from, int to_dir, const char* to, unsigned flags,
                      Site site = Site::here()) noexcept {
   note_flags("renameat2", flags);
-  return refused("renameat2", site, Target::at(from_dir, from), Target::at(to_dir, to)) ? -1 : ::renameat2(from_dir, from, to_dir, to, flags);
+  return refused("renameat2", site, Target::at(from_dir, from), Target::at(to_dir, to))
+             ? -1
+             : ::renameat2(from_dir, from, to_dir, to, flags);
 }
-inline int unlink(const char* path,
-                  Site site = Site::here()) noexcept { return refused("unlink", site, Target::named(path)) ? -1 : ::unlink(path); }
+inline int unlink(const char* path, Site site = Site::here()) noexcept {
+  return refused("unlink", site, Target::named(path)) ? -1 : ::unlink(path);
+}
 inline int unlinkat(int dir, const char* path, int flags, Site site = Site::here()) noexcept {
   return refused("unlinkat", site, Target::at(dir, path)) ? -1 : ::unlinkat(dir, path, flags);
 }
@@ -142,7 +157,8 @@ inline int dirfd(DIR* listing) noexcept { return ::dirfd(listing); }  // the lis
 inline int posix_spawn(pid_t* pid, const char* path, const posix_spawn_file_actions_t* actions,
                        const posix_spawnattr_t* attributes, char* const argv[], char* const envp[],
                        Site site = Site::here()) noexcept {
-  return refused("posix_spawn", site, Target::named(path)) ? errno : ::posix_spawn(pid, path, actions, attributes, argv, envp);
+  return refused("posix_spawn", site, Target::named(path)) ? errno
+                                                          : ::posix_spawn(pid, path, actions, attributes, argv, envp);
 }
 inline pid_t waitpid(pid_t pid, int* status, int options, Site site = Site::here()) noexcept {
   return refused("waitpid", site) ? -1 : ::waitpid(pid, status, options);

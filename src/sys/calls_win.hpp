@@ -62,7 +62,8 @@ inline BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD size, LPDWORD read, LPOVE
 }
 inline BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD size, LPDWORD written, LPOVERLAPPED overlapped,
                       Site site = Site::here()) noexcept {
-  return refused("WriteFile", site, detail::open(file)) ? FALSE : ::WriteFile(file, buffer, size, written, overlapped);
+  return refused("WriteFile", site, detail::open(file)) ? FALSE
+                                                        : ::WriteFile(file, buffer, size, written, overlapped);
 }
 inline BOOL SetEndOfFile(HANDLE file, Site site = Site::here()) noexcept {
   return refused("SetEndOfFile", site, detail::open(file)) ? FALSE : ::SetEndOfFile(file);
@@ -86,7 +87,8 @@ Routine ntdll_routine(const char* name) noexcept {
 inline NTSTATUS NtFlushBuffersFileEx(HANDLE file, ULONG flags, PVOID parameters, ULONG parameters_size,
                                      PIO_STATUS_BLOCK status, Site site = Site::here()) noexcept {
   constexpr NTSTATUS kUnsuccessful = static_cast<NTSTATUS>(0xC0000001L);
-  if (refused("NtFlushBuffersFileEx", site, detail::open(file))) return kUnsuccessful;  // GetLastError holds the planned code
+  // GetLastError holds the planned code.
+  if (refused("NtFlushBuffersFileEx", site, detail::open(file))) return kUnsuccessful;
   static const auto routine = detail::ntdll_routine<detail::NtFlushBuffersFileExRoutine>("NtFlushBuffersFileEx");
   static const auto to_win32 = detail::ntdll_routine<detail::RtlNtStatusToDosErrorRoutine>("RtlNtStatusToDosError");
   NTSTATUS played = 0;
@@ -105,7 +107,9 @@ inline DWORD GetFileType(HANDLE file, Site site = Site::here()) noexcept {
 }
 inline BOOL GetFileInformationByHandle(HANDLE file, LPBY_HANDLE_FILE_INFORMATION info,
                                        Site site = Site::here()) noexcept {
-  if (refused("GetFileInformationByHandle", site, detail::open(file)) || !::GetFileInformationByHandle(file, info)) return FALSE;
+  if (refused("GetFileInformationByHandle", site, detail::open(file)) || !::GetFileInformationByHandle(file, info)) {
+    return FALSE;
+  }
   documented::mark_handle(file, info->dwFileAttributes, nullptr);
   return TRUE;
 }
@@ -123,7 +127,9 @@ inline BOOL GetFileInformationByHandleEx(HANDLE file, FILE_INFO_BY_HANDLE_CLASS 
 }
 inline DWORD GetFinalPathNameByHandleW(HANDLE file, LPWSTR buffer, DWORD size, DWORD flags,
                                        Site site = Site::here()) noexcept {
-  return refused("GetFinalPathNameByHandleW", site, detail::open(file)) ? 0 : ::GetFinalPathNameByHandleW(file, buffer, size, flags);
+  return refused("GetFinalPathNameByHandleW", site, detail::open(file))
+             ? 0
+             : ::GetFinalPathNameByHandleW(file, buffer, size, flags);
 }
 inline BOOL GetDiskFreeSpaceExW(LPCWSTR folder, PULARGE_INTEGER available, PULARGE_INTEGER total,
                                 PULARGE_INTEGER free, Site site = Site::here()) noexcept {
@@ -286,7 +292,8 @@ inline BOOL GetConsoleMode(HANDLE console, LPDWORD mode) noexcept { return ::Get
 // "\\?\" (a program to start, its folder) are given the 8.3 short name of a long path.
 inline BOOL SetFilePointerEx(HANDLE file, LARGE_INTEGER distance, PLARGE_INTEGER position, DWORD method,
                              Site site = Site::here()) noexcept {
-  return refused("SetFilePointerEx", site, detail::open(file)) ? FALSE : ::SetFilePointerEx(file, distance, position, method);
+  return refused("SetFilePointerEx", site, detail::open(file)) ? FALSE
+                                                               : ::SetFilePointerEx(file, distance, position, method);
 }
 inline DWORD GetShortPathNameW(LPCWSTR long_path, LPWSTR buffer, DWORD size, Site site = Site::here()) noexcept {
   if (refused("GetShortPathNameW", site)) return 0;

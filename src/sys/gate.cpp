@@ -34,6 +34,13 @@ struct AimedFault {
   long met = 0;       // calls so named at the place so far
 };
 
+// A place as the gate compares it: '/' between folders, none at the end.
+std::string place_named(std::string place) {
+  std::replace(place.begin(), place.end(), '\\', '/');
+  while (!place.empty() && place.back() == '/') place.pop_back();
+  return place;
+}
+
 // "<call>[@<place>][#<n>]" with '/' or a backslash between the place's folders; n is 1 when left out.
 AimedFault aimed_fault(const std::string& aim, int error, bool lasting) {
   AimedFault fault{aim, 1, error, lasting, {}};
@@ -44,11 +51,7 @@ AimedFault aimed_fault(const std::string& aim, int error, bool lasting) {
   if (numbered) fault.nth = std::stol(aim.substr(hash + 1));
   const std::size_t end = numbered ? hash : aim.size();
   fault.call = aim.substr(0, std::min(at, end));
-  if (at != std::string::npos) {
-    fault.place = aim.substr(at + 1, end - at - 1);
-    std::replace(fault.place.begin(), fault.place.end(), '\\', '/');
-    while (!fault.place.empty() && fault.place.back() == '/') fault.place.pop_back();
-  }
+  if (at != std::string::npos) fault.place = place_named(aim.substr(at + 1, end - at - 1));
   return fault;
 }
 
@@ -309,11 +312,9 @@ bool refused_at(const char* call, const Site& site, const Target* first, const T
         return true;
       }
     }
-    {
-      const fault::Plan& plan = s.plan;
-      if (plan.fail_at <= 0 || !(s.calls == plan.fail_at || (plan.persistent && s.calls > plan.fail_at))) return false;
-      error = plan.error;
-    }
+    const fault::Plan& plan = s.plan;
+    if (plan.fail_at <= 0 || !(s.calls == plan.fail_at || (plan.persistent && s.calls > plan.fail_at))) return false;
+    error = plan.error;
   }
   if (!s.fired) {
     s.fired = true;
@@ -401,9 +402,7 @@ void before_call(std::string call, long nth, std::function<void()> hook) {
 }
 
 void fail_at_place(const std::string& call, const std::string& place, long nth, int code, bool lasting) {
-  AimedFault fault = aimed_fault(call + '@' + place, code, lasting);
-  fault.nth = nth;
-  state().aimed.push_back(std::move(fault));
+  state().aimed.push_back(AimedFault{call, nth, code, lasting, place_named(place)});
 }
 
 void clear_hooks() {

@@ -2,8 +2,8 @@
 real program on it (natively, or the Windows build under Wine).
 
 A package holds the shipped setup (shipped-test-bin/: the shipped code, with the fixture driver DLLs' digests
-linked in); a test that bends the door (TAVO_DOOR, with the Windows build's documented rules among its items) asks for the test build (test-bin/) with
-door=True, and so does a run of the package tool."""
+linked in); a test that bends the door (TAVO_DOOR, the Windows build's documented rules among its items) asks for
+the test build (test-bin/) with door=True, and so does a run of the package tool."""
 
 import os
 import stat
@@ -93,6 +93,13 @@ def winpath(path) -> str:
     if WINDOWS and text.startswith("/"):
         return "Z:" + text.replace("/", "\\")
     return text
+
+
+def host_path(text: str) -> Path:
+    """The path on this machine of a path in the program's form (winpath's reverse)."""
+    if WINDOWS and text.startswith("Z:"):
+        return Path(text[2:].replace("\\", "/"))
+    return Path(text)
 
 
 def native_text(path) -> str:
@@ -206,8 +213,7 @@ def run_log_of(run: subprocess.CompletedProcess) -> str:
     args = [str(a) for a in run.args]
     if "--log" not in args[:-1]:
         return "(no --log given)"
-    given = args[args.index("--log") + 1]
-    path = Path(given[2:].replace("\\", "/")) if WINDOWS and given.startswith("Z:") else Path(given)
+    path = host_path(args[args.index("--log") + 1])
     try:
         if not path.is_file():  # a test may have put a FIFO or a folder there
             return f"(no run log at {path})"
@@ -313,7 +319,8 @@ class InstallationTest(TempFolderTest):
 
     def assert_ok(self, run, package):
         if run.returncode != 0:
-            self.fail(f"exit status {run.returncode}: {(run.stdout, run.stderr, package.result())}\n{run_log_of(run)}")
+            self.fail(f"exit status {run.returncode}: {(run.stdout, run.stderr, package.result())}\n"
+                      f"{run_log_of(run)}")
         self.assertEqual(package.result(), OK_REPORT)
 
     def assert_installation(self, package, target: Path):
