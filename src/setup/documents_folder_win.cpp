@@ -1,4 +1,4 @@
-#include "sys/calls_win.hpp"
+#include "sys/calls_known_folders_win.hpp"
 #include <knownfolders.h>
 
 #include "setup/documents_folder.hpp"

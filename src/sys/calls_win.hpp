@@ -9,7 +9,6 @@
 #include <windows.h>
 #include <restartmanager.h>
 #include <shellapi.h>
-#include <shlobj.h>
 #include <winnetwk.h>
 #include <winternl.h>
 
@@ -272,9 +271,6 @@ inline DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size) noexc
 }
 inline DWORD GetFullPathNameW(LPCWSTR name, DWORD size, LPWSTR buffer, LPWSTR* file_part) noexcept {
   return documented::refuses_path(name) ? 0 : ::GetFullPathNameW(name, size, buffer, file_part);
-}
-inline HRESULT SHGetKnownFolderPath(REFKNOWNFOLDERID id, DWORD flags, HANDLE token, PWSTR* path) noexcept {
-  return ::SHGetKnownFolderPath(id, flags, token, path);
 }
 inline DWORD GetTempPathW(DWORD size, LPWSTR buffer, Site site = Site::here()) noexcept {
   return refused("GetTempPathW", site) ? 0 : ::GetTempPathW(size, buffer);
