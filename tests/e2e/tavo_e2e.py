@@ -323,6 +323,10 @@ class InstallationTest(TempFolderTest):
                       f"{run_log_of(run)}")
         self.assertEqual(package.result(), OK_REPORT)
 
+    def assert_refused(self, run, package, message: bytes):
+        self.assertEqual(run.returncode, 1, run.stderr)
+        self.assertEqual(package.result(), b"ERROR" + EOL + message + EOL)
+
     def assert_installation(self, package, target: Path):
         """The finished layout, row by row, against the package it came from."""
         expected = dict(package.software)
