@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -21,6 +22,7 @@
 #include "support/test_support.hpp"
 #include "sys/door_control.hpp"
 #include "tavo/build_config.hpp"
+#include "zip_entries.hpp"
 
 namespace tavo {
 namespace {
@@ -188,29 +190,49 @@ TEST_F(PackageToolWalk, CheckNeverWritesAndNeverAcceptsAfterAFault) {
   EXPECT_TRUE(kinds.count(build_config::windows ? "ReadFile" : "read"));
 }
 
+// The names of the files that differ between two sets, for a failure's message (the files themselves are long).
+std::string differing_names(const Files& got, const Files& expected) {
+  std::string names;
+  for (const auto& [name, bytes] : got) {
+    const auto other = expected.find(name);
+    if (other == expected.end()) names += " +" + name;
+    else if (other->second != bytes) names += " ~" + name;
+  }
+  for (const auto& entry : expected) {
+    if (!got.count(entry.first)) names += " -" + entry.first;
+  }
+  return names;
+}
+
 TEST_F(PackageToolWalk, ReleaseWritesTheWholeArchiveOrNone) {
-  if constexpr (build_config::windows) GTEST_SKIP() << "the release archive is made by the Linux build only";
-  const Files before = files_below(root());
-  const fs::Path archive = dir / L"Ausgabe/TAVO-Setup-Paket.zip";
-  test::make_directories(fs::parent(archive));
-  test::write_file(dir / L"Paket/TAVO-Setup.exe", test::windows_program("setup", true));
-  const Files package = files_below(root());
-  std::string complete;
-  const auto reset = [&] { std::filesystem::remove_all(test::std_path(fs::parent(archive))); test::make_directories(fs::parent(archive)); };
-  walk({L"release", root().text(), archive.text()}, reset, [&](const ToolRun& r, const std::string& failed) {
-    EXPECT_EQ(files_below(root()), package) << "the release changed the package";
-    const Files written = files_below(fs::parent(archive));
-    if (complete.empty() && r.status == 0) complete = written.at("TAVO-Setup-Paket.zip");
-    for (const auto& [name, bytes] : written) {
-      if (name == "TAVO-Setup-Paket.zip") {
-        EXPECT_EQ(bytes.size(), complete.size()) << "an incomplete archive";
-      } else {
-        EXPECT_TRUE(removal_failed(failed)) << name << " left after a failed " << failed;
+  if constexpr (build_config::windows) {
+    GTEST_SKIP() << "the release archive is made by the Linux build only";
+  } else {
+    const fs::Path archive = dir / L"Ausgabe/TAVO-Setup-Paket.zip";
+    test::make_directories(fs::parent(archive));
+    test::write_file(dir / L"Paket/TAVO-Setup.exe", test::windows_program("setup", true));
+    const Files package = files_below(root());
+    const auto reset = [&] {
+      std::filesystem::remove_all(test::std_path(fs::parent(archive)));
+      test::make_directories(fs::parent(archive));
+    };
+    walk({L"release", root().text(), archive.text()}, reset, [&](const ToolRun& r, const std::string& failed) {
+      EXPECT_EQ(files_below(root()), package) << "the release changed the package";
+      const Files written = files_below(fs::parent(archive));
+      for (const auto& [name, bytes] : written) {
+        if (name == "TAVO-Setup-Paket.zip") {
+          // Read back whole, every entry's checksum included: an archive is the package or is not there.
+          const std::optional<Files> entries = test::zip_entries(bytes);
+          ASSERT_TRUE(entries) << "an archive that cannot be read after a fault at " << failed;
+          EXPECT_TRUE(*entries == package) << "an archive that is not the package after a fault at " << failed << ":"
+                                           << differing_names(*entries, package);
+        } else {
+          EXPECT_TRUE(removal_failed(failed)) << name << " left after a failed " << failed;
+        }
       }
-    }
-    if (r.status == 0) EXPECT_EQ(written.count("TAVO-Setup-Paket.zip"), 1u);
-  });
-  (void)before;
+      if (r.status == 0) EXPECT_EQ(written.count("TAVO-Setup-Paket.zip"), 1u);
+    });
+  }
 }
 
 }  // namespace
