@@ -1,6 +1,7 @@
-// A fault at every call: a whole installation runs once for every call that touches the file system, with that
-// call failing (once, or from then on), and after each run the promises are checked: the package unchanged, no
-// target unless complete, nothing beside it but staging folders, and a clean rerun completes.
+// A fault at every call: a whole installation runs once for every call that touches the file system (for the
+// first call of each site under Wine and the sanitizer: fault_points.hpp), with that call failing (once, or from
+// then on), and after each run the promises are checked: the package unchanged, no target unless complete,
+// nothing beside it but staging folders, and a clean rerun completes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "sys/door_control.hpp"
 #include "common/utf8.hpp"
 #include "driver_fixtures.hpp"
+#include "fault_points.hpp"
 #include "fs/path_forms.hpp"
 #include "install/installation_marker.hpp"
 #include "install/transaction.hpp"
@@ -183,20 +185,6 @@ class FaultWalk : public ::testing::Test {
     if (test::exists(target)) expect_complete(target);
   }
 
-  // The calls to fail, counted from 1: natively every call of a clean run. Under Wine, where a run costs a
-  // hundred times more, the first call of each site in each step (the call, its caller's file, function and
-  // line, and the step of the run), so that every call site of every step still meets its fault.
-  static std::vector<long> fault_points(const std::vector<fault::Call>& clean_run) {
-    std::set<std::string> sites;
-    std::vector<long> points;
-    for (std::size_t i = 0; i < clean_run.size(); ++i) {
-      const bool first_at_site = sites.insert(site_key(clean_run[i])).second;
-      if (first_at_site || !build_config::windows) points.push_back(static_cast<long>(i) + 1);
-    }
-    points.push_back(static_cast<long>(clean_run.size()) + 1);  // one past the last: the run must meet no fault
-    return points;
-  }
-
   // Fails each of the calls in turn. `sites` receives the sites of the clean run and `failed` those whose call
   // was failed; `tolerated` the places where a failed call let the run complete.
   long walk(bool persistent, std::set<std::string>& sites, std::set<std::string>& failed, std::set<Place>& tolerated) {
@@ -212,7 +200,7 @@ class FaultWalk : public ::testing::Test {
     expect_complete(target);
     for (const fault::Call& call : clean_run) sites.insert(site_key(call));
     std::cout << "a clean installation makes " << clean_run.size() << " calls at " << sites.size() << " sites\n";
-    const std::vector<long> points = fault_points(clean_run);
+    const std::vector<long> points = test::fault_points(clean_run, site_key);
     for (const long n : points) {
       SCOPED_TRACE((persistent ? "persistent fault at call " : "fault at call ") + std::to_string(n));
       std::filesystem::remove_all(test::std_path(fs::parent(target)));

@@ -1,5 +1,6 @@
 // A fault at every call of the package tool: `manifest`, `check` and (natively) `release` each run once for
-// every call that touches the file system, with that call failing once or from then on. After each run: the
+// every call that touches the file system (each site's first under Wine and the sanitizer: fault_points.hpp),
+// with that call failing once or from then on. After each run: the
 // package is as it was (a manifest is either the old one or the complete new one), nothing of the tool's own is
 // left behind, an archive is either absent or complete, and a run that met a fault did not report success.
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 
 #include "common/utf8.hpp"
 #include "driver_fixtures.hpp"
+#include "fault_points.hpp"
 #include "fs/path_forms.hpp"
 #include "package/package_tool.hpp"
 #include "package_files.hpp"
@@ -101,8 +103,8 @@ class PackageToolWalk : public ::testing::Test {
   // Whether the fault of the run just made also failed the removal of a temporary file.
   bool removal_failed(const std::string& failed) const { return persistent_ || kRemovals.count(failed) > 0; }
 
-  // Runs `arguments` once clean and then with each of its calls failing in turn, once and for good: natively
-  // every call; under Wine the first call of each site (the call, its caller's file, function and line).
+  // Runs `arguments` once clean and then with each of its calls failing in turn (fault_points), once and for
+  // good; a site is the call, its caller's file, function and line.
   // `check(run, failed call)` after each; `reset` puts back what a run may change. Every site of the clean run
   // meets its fault. Returns the kinds of call that were failed.
   template <typename Reset, typename Check>
@@ -115,12 +117,8 @@ class PackageToolWalk : public ::testing::Test {
     const std::vector<fault::Call> calls = fault::recorded_call_sites();
     check(clean, std::string());
     std::set<std::string> sites;
-    std::vector<long> points;
-    for (std::size_t i = 0; i < calls.size(); ++i) {
-      const bool first_at_site = sites.insert(site_key(calls[i])).second;
-      if (first_at_site || !build_config::windows) points.push_back(static_cast<long>(i) + 1);
-    }
-    points.push_back(static_cast<long>(calls.size()) + 1);  // one past the last: the run meets no fault
+    for (const fault::Call& call : calls) sites.insert(site_key(call));
+    const std::vector<long> points = test::fault_points(calls, site_key);
     for (const bool persistent : {false, true}) {
       std::set<std::string> failed;
       for (const long n : points) {
