@@ -1,7 +1,7 @@
 #pragma once
 // Which calls of a clean run a fault walk fails: natively every call; under Wine, where a run costs a hundred
-// times more, and under AddressSanitizer, where every large allocation of a run (a deflate state of each archived
-// file, a lane's stack) is a fresh mapping of its own, the first call of each site. Every site still meets its
+// times more, and under AddressSanitizer, where every large allocation of a run (the deflate state of each
+// archived file) is a fresh mapping of its own, the first call of each site. Every site still meets its
 // fault in every build, every error path runs under the sanitizer, and the plain native build fails every call.
 
 #include <set>

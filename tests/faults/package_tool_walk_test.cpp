@@ -1,8 +1,8 @@
 // A fault at every call of the package tool: `manifest`, `check` and (natively) `release` each run once for
 // every call that touches the file system (each site's first under Wine and the sanitizer: fault_points.hpp),
-// with that call failing once or from then on. After each run: the
-// package is as it was (a manifest is either the old one or the complete new one), nothing of the tool's own is
-// left behind, an archive is either absent or complete, and a run that met a fault did not report success.
+// with that call failing once or from then on. After each run: the package is as it was (a manifest is either
+// the old one or the complete new one), nothing of the tool's own is left behind, an archive is either absent or
+// holds the package, and a run that met a fault did not report success.
 #include <gtest/gtest.h>
 
 #include <cerrno>
