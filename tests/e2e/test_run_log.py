@@ -75,9 +75,13 @@ class RunLog(InstallationTest):
         package = make_package(self.tmp)
         folder = temporary_folder(self.logs)
         before = set(folder.glob("TAVO-Setup *.log")) if folder.exists() else set()
-        run = self.install(package, self.tmp / "Ziel")
+        target = self.tmp / "Ziel"
+        run = self.install(package, target)
         self.assert_ok(run, package)
-        logs = sorted(set(folder.glob("TAVO-Setup *.log")) - before)
+        # Under Wine the prefix's %TEMP% also takes the logs of the other modules' runs at the same time: this
+        # run's logs are those that name its target (a path no other run uses).
+        named = f'Target: "{winpath(target)}"'.encode()
+        logs = sorted(p for p in set(folder.glob("TAVO-Setup *.log")) - before if named in p.read_bytes())
         self.assertEqual(len(logs), 1, logs)
         self.assertRegex(logs[0].name, r"^TAVO-Setup \d{4}-\d\d-\d\d \d\d-\d\d-\d\d \d+\.log$")
         self.assertEqual(read_log(logs[0])[-1], "Exit status 0 (prepared)")
