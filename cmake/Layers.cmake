@@ -10,23 +10,31 @@
 set(TAVO_FIXTURE_DRIVER_DIR ${PROJECT_SOURCE_DIR}/tests/fixtures/driver)
 file(SHA256 ${TAVO_FIXTURE_DRIVER_DIR}/TavoDrv-original.dll TAVO_TEST_ORIGINAL_DRIVER_DLL_SHA256)
 file(SHA256 ${TAVO_FIXTURE_DRIVER_DIR}/TavoDrv-patched.dll TAVO_TEST_PATCHED_DRIVER_DLL_SHA256)
+# The tests' vendor key (its private half lies beside it, for the tests' signing only).
+file(STRINGS ${PROJECT_SOURCE_DIR}/tests/fixtures/signing/vendor-test-key.pub TAVO_TEST_PACKAGE_PUBLIC_KEY LIMIT_COUNT 1)
 
 function(tavo_generate_build_config)
   set(generated ${CMAKE_BINARY_DIR}/generated)
   configure_file(${PROJECT_SOURCE_DIR}/src/build_config.hpp.in ${generated}/common/tavo/build_config.hpp @ONLY)
 endfunction()
 
-# The object libraries tavo_driver_digests and tavo_driver_digests_fixture (needs the verify layer's headers).
+# The object libraries tavo_driver_digests, tavo_driver_digests_fixture (no package key) and
+# tavo_driver_digests_signed (the fixtures and the tests' vendor key); they need the verify layer's headers.
 function(tavo_driver_digest_libraries)
-  foreach(kind IN ITEMS shipped fixture)
-    if(kind STREQUAL "fixture")
-      set(target tavo_driver_digests_fixture)
-      set(original ${TAVO_TEST_ORIGINAL_DRIVER_DLL_SHA256})
-      set(patched ${TAVO_TEST_PATCHED_DRIVER_DLL_SHA256})
-    else()
+  foreach(kind IN ITEMS shipped fixture signed)
+    if(kind STREQUAL "shipped")
       set(target tavo_driver_digests)
       set(original ${TAVO_ORIGINAL_DRIVER_DLL_SHA256})
       set(patched ${TAVO_PATCHED_DRIVER_DLL_SHA256})
+      set(package_key "${TAVO_PACKAGE_PUBLIC_KEY}")
+    else()
+      set(target tavo_driver_digests_${kind})
+      set(original ${TAVO_TEST_ORIGINAL_DRIVER_DLL_SHA256})
+      set(patched ${TAVO_TEST_PATCHED_DRIVER_DLL_SHA256})
+      set(package_key "")
+      if(kind STREQUAL "signed")
+        set(package_key "${TAVO_TEST_PACKAGE_PUBLIC_KEY}")
+      endif()
     endif()
     set(source ${CMAKE_BINARY_DIR}/generated/${kind}/driver_digests.cpp)
     configure_file(${PROJECT_SOURCE_DIR}/src/driver_digests.cpp.in ${source} @ONLY)
@@ -36,13 +44,13 @@ function(tavo_driver_digest_libraries)
   endforeach()
 endfunction()
 
-# Links the known driver DLL digests into a program: `kind` is shipped or fixture. An object library's objects
-# go into the link itself, wherever the layers that read them stand on the command line.
+# Links the known driver DLL digests into a program: `kind` is shipped, fixture or signed. An object library's
+# objects go into the link itself, wherever the layers that read them stand on the command line.
 function(tavo_link_driver_digests target kind)
-  if(kind STREQUAL "fixture")
-    target_link_libraries(${target} PRIVATE tavo_driver_digests_fixture)
-  else()
+  if(kind STREQUAL "shipped")
     target_link_libraries(${target} PRIVATE tavo_driver_digests)
+  else()
+    target_link_libraries(${target} PRIVATE tavo_driver_digests_${kind})
   endif()
 endfunction()
 

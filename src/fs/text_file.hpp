@@ -30,6 +30,9 @@ class OwnTextFile {
  public:
   // With `new_only`, a file that is already there is refused as well (file_exists).
   static std::optional<OwnTextFile> create(const Path& path, bool new_only, std::error_code& error);
+  // A new file only, that nobody but its owner may read (a private key): natively mode 0600 whatever the umask
+  // allows; on Windows it takes the access its folder gives new files, as every file made there does.
+  static std::optional<OwnTextFile> create_private(const Path& path, std::error_code& error);
   // The same for the file `name` in the held `folder`, opened relative to it.
   static std::optional<OwnTextFile> create(const HeldFolder& folder, std::wstring_view name, bool new_only,
                                            std::error_code& error);

@@ -13,12 +13,12 @@ void OwnTextFileTraits::close(type handle) noexcept { sys::close(static_cast<int
 namespace {
 
 // The descriptor of the own text file `name` in the folder `dir`, or -1 with `error`.
-int create_at(int dir, const std::string& name, bool new_only, std::error_code& error) {
+int create_at(int dir, const std::string& name, bool new_only, std::error_code& error, mode_t mode = 0666) {
   // O_NOFOLLOW: a link (even a dangling one) is refused rather than written through; O_NONBLOCK: a FIFO
   // without a reader does not hold the run. Nothing is truncated before the file has proven to be our own.
   const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (new_only ? O_EXCL : 0);
-  posix::UniqueFd file(dir == AT_FDCWD ? sys::open(name.c_str(), flags, 0666)
-                                       : sys::openat(dir, name.c_str(), flags, 0666));
+  posix::UniqueFd file(dir == AT_FDCWD ? sys::open(name.c_str(), flags, mode)
+                                       : sys::openat(dir, name.c_str(), flags, mode));
   if (!file) {
     error = last_system_error();
     return -1;
@@ -44,6 +44,12 @@ int create_at(int dir, const std::string& name, bool new_only, std::error_code& 
 
 std::optional<OwnTextFile> OwnTextFile::create(const Path& path, bool new_only, std::error_code& error) {
   const int fd = create_at(AT_FDCWD, utf8_from_wide(path.text()), new_only, error);
+  if (fd < 0) return std::nullopt;
+  return OwnTextFile(fd);
+}
+
+std::optional<OwnTextFile> OwnTextFile::create_private(const Path& path, std::error_code& error) {
+  const int fd = create_at(AT_FDCWD, utf8_from_wide(path.text()), true, error, 0600);
   if (fd < 0) return std::nullopt;
   return OwnTextFile(fd);
 }

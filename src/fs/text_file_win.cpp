@@ -66,6 +66,10 @@ std::optional<OwnTextFile> OwnTextFile::create(const Path& path, bool new_only, 
   return OwnTextFile(reinterpret_cast<std::intptr_t>(file.release()));
 }
 
+std::optional<OwnTextFile> OwnTextFile::create_private(const Path& path, std::error_code& error) {
+  return create(path, true, error);
+}
+
 std::optional<OwnTextFile> OwnTextFile::create(const HeldFolder& folder, std::wstring_view name, bool new_only,
                                                std::error_code& error) {
   // The held folder keeps its path while it is held.

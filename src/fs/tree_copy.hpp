@@ -29,6 +29,11 @@ struct HashedSource {
   // another file is written there, once, instead of a copy that would be replaced.
   std::vector<std::wstring> left_out = {};
 
+  // The place of the file `name` of the copied folder; an empty `place` is the package root.
+  [[nodiscard]] std::wstring place_of(std::wstring_view name) const {
+    return place.empty() ? std::wstring(name) : place + L"/" + std::wstring(name);
+  }
+
   [[nodiscard]] bool leaves_out(std::wstring_view at) const {
     for (const std::wstring& out : left_out) {
       if (out.size() == at.size() && comparable_place(out) == comparable_place(at)) return true;

@@ -144,7 +144,7 @@ void copy_file(const HeldFolder& from, std::wstring_view from_name, const HeldFo
   const std::string in_name = utf8_from_wide(std::wstring(from_name));
   const std::string out_name = utf8_from_wide(std::wstring(to_name));
   const Fingerprint* expected =
-      source.hashed != nullptr ? source.hashed->find(source.place + L"/" + std::wstring(from_name)) : nullptr;
+      source.hashed != nullptr ? source.hashed->find(source.place_of(from_name)) : nullptr;
   // Overwriting writes the new file beside the old one and renames it over it: replaced whole or not at all.
   const std::string written = overwrite ? ".tavo-copy-" + std::to_string(sys::getpid()) + "-" + out_name : out_name;
   const int from_dir = static_cast<int>(from.native());

@@ -137,7 +137,7 @@ void copy_file(const HeldFolder& from, std::wstring_view from_name, const HeldFo
   const Path from_path = join(from.path(), from_name);
   const Path to_path = join(to.path(), to_name);
   const Fingerprint* expected =
-      source.hashed != nullptr ? source.hashed->find(source.place + L"/" + std::wstring(from_name)) : nullptr;
+      source.hashed != nullptr ? source.hashed->find(source.place_of(from_name)) : nullptr;
   const std::wstring in = long_path_text(from_path.text());
   const std::wstring out = long_path_text(to_path.text());
   const std::error_code error = overwrite ? win_copy::copy_file_over(in.c_str(), out.c_str(), expected)

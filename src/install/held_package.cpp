@@ -49,6 +49,12 @@ const fs::HeldFolder& HeldPackage::tree(const wchar_t* name) {
               true);
 }
 
+void HeldPackage::verify_signature(const verify::PackageKey& key) {
+  const fs::HeldFolder& payload_folder = payload("Payload manifest missing");
+  const fs::HeldFolder& software = source("Bundled software manifest missing");
+  signed_ = verify::verify_signed_package({root_, payload_folder, software}, key, &hashed_);
+}
+
 bool HeldPackage::has_tree(const wchar_t* name) {
   bool exists = false;
   const fs::HeldFolder& software = source(fs::link_check::linked_root);

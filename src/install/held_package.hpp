@@ -4,11 +4,13 @@
 // the fingerprints of the files that the checks hashed, which the copies hold the files to.
 
 #include <map>
+#include <optional>
 #include <string>
 
 #include "fs/file_identity.hpp"
 #include "fs/held_folder.hpp"
 #include "fs/path.hpp"
+#include "verify/signed_package.hpp"
 
 namespace tavo::install {
 
@@ -33,6 +35,17 @@ class HeldPackage {
 
   [[nodiscard]] fs::HashedFiles& hashed() noexcept { return hashed_; }
 
+  // Verifies the package's signature under `key` (verify::verify_signed_package) and holds the manifests' bytes
+  // that it covered: the manifests' checks then read those, never the files again.
+  void verify_signature(const verify::PackageKey& key);
+  // The manifest's bytes as signed; null when no signature was verified (the manifest is read from its file).
+  [[nodiscard]] const std::string* signed_payload_manifest() const noexcept {
+    return signed_ ? &signed_->payload : nullptr;
+  }
+  [[nodiscard]] const std::string* signed_software_manifest() const noexcept {
+    return signed_ ? &signed_->software : nullptr;
+  }
+
  private:
   // `tree`: one of the original software's trees, which the link check walks.
   const fs::HeldFolder& held(const fs::HeldFolder& parent, const std::wstring& key, const wchar_t* name,
@@ -41,6 +54,7 @@ class HeldPackage {
   fs::HeldFolder root_;
   std::map<std::wstring, fs::HeldFolder> folders_;  // by their place in the package
   fs::HashedFiles hashed_;
+  std::optional<verify::SignedManifests> signed_;
 };
 
 }  // namespace tavo::install

@@ -4,6 +4,7 @@
 #include "fs/file_status.hpp"
 #include "fs/link_check.hpp"
 #include "verify/original_software.hpp"
+#include "verify/package_signature.hpp"
 #include "verify/package_layout.hpp"
 
 namespace tavo::install {
@@ -18,16 +19,23 @@ std::vector<CheckStep> held_content_checks(const CheckedPackage& package) {
   using namespace verify;
   HeldPackage* held = package.held;
   const fs::Path source_dir = package.source_dir;
-  return {
+  std::vector<CheckStep> steps;
+  // With the vendor's key built in, the signature comes before any other file of the package is read.
+  if (const std::optional<PackageKey> key = built_in_package_key()) {
+    steps.push_back({named(kPayloadFolderName, kRecordName), [held, key = *key] { held->verify_signature(key); }});
+  }
+  std::vector<CheckStep> rest = {
       {named(kPayloadFolderName, kManifestName),
        [held] {
-         verify_payload_entries(held->payload("Payload manifest missing"), nullptr, &held->hashed());
+         verify_payload_entries(held->payload("Payload manifest missing"), nullptr, &held->hashed(),
+                                held->signed_payload_manifest());
        }},
       {named(kPayloadFolderName, kPatchedDriverDllName),
        [held] { check_patched_payload_dll(held->payload("Cannot read input file"), &held->hashed()); }},
       {named(kSourceFolderName, kManifestName),
        [held] {
-         verify_software_entries(held->source("Bundled software manifest missing"), nullptr, &held->hashed());
+         verify_software_entries(held->source("Bundled software manifest missing"), nullptr, &held->hashed(),
+                                 held->signed_software_manifest());
        }},
       {named(kSourceFolderName, kSourceDriverDllPath),
        [source_dir] {
@@ -35,6 +43,8 @@ std::vector<CheckStep> held_content_checks(const CheckedPackage& package) {
          check_driver_dll_version(source_dir);
        }},
   };
+  for (CheckStep& step : rest) steps.push_back(std::move(step));
+  return steps;
 }
 
 std::vector<CheckStep> content_checks(const CheckedPackage& package) {
@@ -42,7 +52,14 @@ std::vector<CheckStep> content_checks(const CheckedPackage& package) {
   if (package.held != nullptr) return held_content_checks(package);
   const fs::Path payload_dir = fs::join(package.root, kPayloadFolderName);
   const fs::Path source_dir = package.source_dir;
-  return {
+  std::vector<CheckStep> steps;
+  if (const std::optional<PackageKey> key = built_in_package_key()) {
+    steps.push_back({named(kPayloadFolderName, kRecordName), [root = package.root, key = *key] {
+                       HeldPackage held(root);
+                       held.verify_signature(key);
+                     }});
+  }
+  std::vector<CheckStep> rest = {
       {named(kPayloadFolderName, kManifestName),
        [payload_dir, lines = package.payload_lines] {
          lines != nullptr ? verify_payload_entries(payload_dir, *lines) : verify_payload_entries(payload_dir);
@@ -60,6 +77,8 @@ std::vector<CheckStep> content_checks(const CheckedPackage& package) {
        },
        [source_dir] { return has_original_software(source_dir); }},
   };
+  for (CheckStep& step : rest) steps.push_back(std::move(step));
+  return steps;
 }
 
 CheckStep tree_check(const CheckedPackage& package, const wchar_t* tree, bool optional) {

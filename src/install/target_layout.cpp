@@ -9,6 +9,7 @@
 #include "fs/tree_copy.hpp"
 #include "install/package_checks.hpp"
 #include "verify/package_layout.hpp"
+#include "verify/package_signature.hpp"
 
 namespace tavo::install {
 
@@ -63,8 +64,9 @@ void fill_staging_folder(HeldPackage& package, const fs::HeldFolder& staging) {
     fs::copy_file(payload, kPayloadFileNames[i], place.folder != nullptr ? folder : staging,
                   place.renamed != nullptr ? place.renamed : kPayloadFileNames[i], false, payload_files);
   }
-  // Nothing hashed the user guide; it is still taken from the held package folder and never through a link.
-  fs::copy_file(package.root(), kUserGuideName, staging, kUserGuideName, false, {});
+  // The user guide is taken from the held package folder and never through a link; where the package's signature
+  // was verified, only with the content that it covered.
+  fs::copy_file(package.root(), kUserGuideName, staging, kUserGuideName, false, {&hashed, L"", kSignatureInvalid});
 }
 
 }  // namespace tavo::install

@@ -47,13 +47,14 @@ std::optional<Command> read(const std::vector<std::wstring>& arguments, std::str
     command.action = Action::manifest;
   } else if (name == L"check") {
     command.action = Action::check;
-  } else if (name == L"release") {
+  } else if (name == L"release" || name == L"keygen" || name == L"sign") {
     if (build_config::windows) {
-      why = "release: archives are made by the Linux build of the package tool (tavo-package)";
+      why = utf8_from_wide(name) + (name == L"release" ? ": archives are made" : ": keys are made and packages signed") +
+            " by the Linux build of the package tool (tavo-package)";
       return std::nullopt;
     }
-    command.action = Action::release;
-    wanted = 2;
+    command.action = name == L"release" ? Action::release : name == L"keygen" ? Action::keygen : Action::sign;
+    wanted = name == L"release" ? 2 : 1;
   } else {
     why = "unknown command " + quoted(name);
     return std::nullopt;
@@ -63,6 +64,13 @@ std::optional<Command> read(const std::vector<std::wstring>& arguments, std::str
   for (auto it = arguments.begin() + 1; it != arguments.end(); ++it) {
     if (*it == L"--payload" && command.action == Action::manifest && !command.payload) {
       command.payload = true;
+    } else if (*it == L"--key" && (command.action == Action::release || command.action == Action::sign) &&
+               command.key.empty()) {
+      if (it + 1 == arguments.end() || (it + 1)->empty()) {
+        why = utf8_from_wide(name) + ": --key needs the private key file";
+        return std::nullopt;
+      }
+      command.key = fs::Path(*++it);
     } else if (it->empty()) {
       why = utf8_from_wide(name) + ": an empty argument";
       return std::nullopt;
@@ -74,9 +82,19 @@ std::optional<Command> read(const std::vector<std::wstring>& arguments, std::str
     }
   }
   if (operands.size() != wanted) {
-    why = utf8_from_wide(name) + (wanted == 1 ? ": one folder needed, " : ": a folder and an archive needed, ") +
-          std::to_string(operands.size()) + " given";
+    const char* needed = command.action == Action::keygen ? ": one key file needed, "
+                         : wanted == 1                   ? ": one folder needed, "
+                                                         : ": a folder and an archive needed, ";
+    why = utf8_from_wide(name) + needed + std::to_string(operands.size()) + " given";
     return std::nullopt;
+  }
+  if (command.action == Action::sign && command.key.empty()) {
+    why = "sign: --key <private key file> needed";
+    return std::nullopt;
+  }
+  if (command.action == Action::keygen) {
+    command.key = fs::Path(operands[0]);
+    return command;
   }
   command.folder = fs::Path(operands[0]);
   if (command.action == Action::release) command.archive = fs::Path(operands[1]);
@@ -104,12 +122,22 @@ std::string usage_text() {
                      "  " + name + " check <package-folder>\n"
                      "      runs the setup's checks on the package and lists every problem; writes nothing\n";
   if (!build_config::windows) {
-    text += "  " + name + " release <package-folder> <archive.zip>\n"
-            "      checks the package and, when it passes, writes it into a zip archive\n";
+    text += "  " + name + " release <package-folder> <archive.zip> [--key <private key file>]\n"
+            "      checks the package (signs it first with --key) and, when it passes, writes it into a zip\n"
+            "      archive and its SHA-256 into <archive.zip>.sha256\n"
+            "  " + name + " keygen <private key file>\n"
+            "      makes the vendor's signing key (ECDSA P-256): writes the private key (PKCS#8 PEM, readable by\n"
+            "      its owner only, never over a file) and prints the public key that the setup is built with\n"
+            "  " + name + " sign <package-folder> --key <private key file>\n"
+            "      checks the package and signs its record (Dateien/Signatur.txt)\n";
   }
   text += "  " + name + " --help\n"
           "Exit status: 0 ok, 1 problems found or a failure, 2 command line refused.\n";
   return text;
+}
+
+std::string sign_command(const fs::Path& root) {
+  return std::string(kProgramName) + " sign " + shell_quoted(utf8_from_wide(root.text())) + " --key <private key file>";
 }
 
 std::string manifest_command(const fs::Path& folder, bool payload) {

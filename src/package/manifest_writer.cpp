@@ -38,6 +38,8 @@ std::vector<ListedFile> listed_files(const std::vector<fs::TreeEntry>& entries, 
   std::vector<ListedFile> files;
   for (const fs::TreeEntry& entry : entries) {
     if (entry.path == kManifestName) continue;
+    // The package's record beside the payload's manifest covers the manifest itself: it is listed in none.
+    if (kind == ManifestFolder::payload && entry.path == verify::kRecordName && entry.kind == fs::EntryKind::file) continue;
     const std::string label = utf8_from_wide(entry.path);
     problems.check(label, [&] {
       refuse_entry_kind(entry);

@@ -5,6 +5,7 @@
 #include "common/utf8.hpp"
 #include "fs/file_status.hpp"
 #include "install/package_checks.hpp"
+#include "package/package_record.hpp"
 #include "package/package_rules.hpp"
 #include "verify/manifest.hpp"
 #include "verify/package_layout.hpp"
@@ -92,7 +93,9 @@ PackageEntries check_package(const fs::Path& root, Progress& progress, ProblemLi
                                                                    : message_with_reason(failure));
                             });
   }
-  return check_package_rules(root, problems);
+  PackageEntries entries = check_package_rules(root, problems);
+  check_package_record(root, problems, entries.digests);
+  return entries;
 }
 
 }  // namespace tavo::package

@@ -261,7 +261,8 @@ PackageEntries check_package_rules(const fs::Path& root, ProblemList& problems) 
     }
     if (entry.path.rfind(payload_prefix, 0) == 0) {
       const std::wstring inside = entry.path.substr(payload_prefix.size());
-      if (inside != kManifestName && !(entry.kind == fs::EntryKind::file && is_payload_file_name(inside))) {
+      if (inside != kManifestName && !(entry.kind == fs::EntryKind::file && inside == verify::kRecordName) &&
+          !(entry.kind == fs::EntryKind::file && is_payload_file_name(inside))) {
         problems.add(label, "Not one of the seven payload files");
       }
       if (payload_listed) {

@@ -12,7 +12,10 @@
 #include "package/package_check.hpp"
 #include "package/problems.hpp"
 #include "package/progress.hpp"
+#include "package/package_record.hpp"
 #include "package/release.hpp"
+#include "package/signing.hpp"
+#include "verify/package_signature.hpp"
 #include "verify/package_layout.hpp"
 
 namespace tavo::package {
@@ -27,14 +30,40 @@ std::string run_command(const Command& command, Progress& progress, ProblemList&
     case Action::manifest: {
       const ManifestFolder kind = command.payload ? ManifestFolder::payload : ManifestFolder::software;
       const std::size_t count = write_manifest(command.folder, kind, progress, problems);
-      return "wrote " + shown(fs::join(command.folder, verify::kManifestName)) + ": " + std::to_string(count) + " files";
+      if (!problems.empty()) return {};
+      std::string done =
+          "wrote " + shown(fs::join(command.folder, verify::kManifestName)) + ": " + std::to_string(count) + " files";
+      if (const std::optional<WrittenRecord> record = record_package_after_manifest(command.folder)) {
+        done += "\nwrote " + shown(record->path) + ": the package's record, not signed";
+        if (record->signature_dropped) done += " (the signature it held is gone: sign the package again)";
+      }
+      return done;
     }
     case Action::check:
       check_package(command.folder, progress, problems);
       return "the setup accepts the package " + shown(command.folder);
     case Action::release: {
+      std::string signed_by;
+      if (!command.key.empty()) {
+        signed_by = sign_package(command.folder, command.key, progress, problems);
+        if (!problems.empty()) return {};
+      }
       const Released released = release_package(command.folder, command.archive, progress, problems);
-      return "wrote " + shown(command.archive) + ": " + std::to_string(released.files) + " files";
+      if (!problems.empty()) return {};
+      return (signed_by.empty() ? std::string() : "signed the package with key id " + signed_by + "\n") + "wrote " +
+             shown(command.archive) + ": " + std::to_string(released.files) + " files\nSHA-256 " + released.sha256 +
+             " (written to " + shown(digest_file_of(command.archive)) + ")";
+    }
+    case Action::keygen: {
+      const verify::PackageKey key = make_signing_key(command.key);
+      return "wrote the private key " + shown(command.key) +
+             " (keep it secret and backed up; whoever holds it can sign packages)\nkey id " +
+             verify::package_key_id(key) + "\nbuild the setup with:\n  -DTAVO_PACKAGE_PUBLIC_KEY=" +
+             verify::package_key_text(key);
+    }
+    case Action::sign: {
+      const std::string id = sign_package(command.folder, command.key, progress, problems);
+      return "signed the package " + shown(command.folder) + " with key id " + id;
     }
     case Action::help:
       break;

@@ -14,7 +14,14 @@
 #include "package/name_rules.hpp"
 #include "package/package_check.hpp"
 #include "package/package_error.hpp"
+#include "package/signing.hpp"
 #include "package/zip_archive.hpp"
+#include "common/system_error.hpp"
+#include "fs/input_file.hpp"
+#include "fs/temporary_file.hpp"
+#include "verify/package_layout.hpp"
+#include "verify/package_signature.hpp"
+#include "verify/sha256.hpp"
 
 namespace tavo::package {
 namespace {
@@ -58,7 +65,36 @@ Released release_package(const fs::Path& root, const fs::Path& archive, Progress
   Released released;
   released.files = static_cast<std::size_t>(
       std::count_if(entries.begin(), entries.end(), [](const fs::TreeEntry& e) { return e.kind == fs::EntryKind::file; }));
+  released.sha256 = verify::file_sha256(archive);
+  const std::wstring text = fs::absolute_normal_form(archive).text();
+  const std::wstring name = text.substr(text.find_last_of(L"/\\") + 1);
+  fs::replace_file(digest_file_of(archive), released.sha256 + "  " + utf8_from_wide(name) + "\n");
   return released;
+}
+
+fs::Path digest_file_of(const fs::Path& archive) { return fs::Path(archive.text() + L".sha256"); }
+
+std::string sign_package(const fs::Path& root, const fs::Path& key_file, Progress& progress, ProblemList& problems) {
+  const SigningKey key(key_file);  // a key file that is no key fails before the package is read
+  (void)check_package(root, progress, problems);
+  if (!problems.empty()) return {};
+  const fs::Path record_file = fs::join(fs::join(root, verify::kPayloadFolderName), verify::kRecordName);
+  // The record that the check has just compared with the files, not the files read once more.
+  std::optional<fs::InputFile> input = fs::InputFile::open(record_file);
+  const std::optional<std::string> bytes = input ? input->read_up_to(verify::kLargestRecord + 1) : std::nullopt;
+  if (!bytes) throw fs::FileSystemError("read", last_system_error(), record_file);
+  const verify::PackageRecord record = verify::read_package_record(*bytes);
+  for (const wchar_t* place : verify::kRecordedPlaces) {
+    if (record.digest_of(place) == nullptr) problems.add(utf8_from_wide(place), "Missing: a signed package holds it");
+  }
+  if (!problems.empty()) return {};
+  const std::string part = verify::signed_record_part(verify::package_record_text(record.files), key.public_key());
+  const verify::Signature signature = key.sign(part);
+  if (!verify::signature_holds(key.public_key(), part, signature)) {
+    throw PackageError("Cannot sign", "the signature made does not verify");
+  }
+  fs::replace_file(record_file, verify::signed_record_text(part, signature));
+  return verify::package_key_id(key.public_key());
 }
 
 }  // namespace tavo::package

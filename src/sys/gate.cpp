@@ -68,6 +68,8 @@ struct Hook {
   long nth;  // counted from when the hook was set
   long base;
   std::function<void()> run;
+  std::string place = {};  // '/' between folders; empty: any call so named counts
+  long met = 0;            // calls so named at the place so far
 };
 
 // A call as the gate keeps it: names and sites are the program's literals, the step an index into State::steps.
@@ -110,9 +112,10 @@ State& state() {
 }
 
 // A whole run of the test-build program is bent through the environment, one item per ';':
-//   pause=<call>:<n>:<folder>  before the n-th call named so, creates <folder>/paused and waits for <folder>/go
-//                              (several pauses may be given, each with its own folder); the thread's windows
-//                              are served meanwhile
+//   pause=<call>[@<place>]:<n>:<folder>  before the n-th call named so (with a place: the n-th that acts on it,
+//                              as a fail item's place), creates <folder>/paused and waits for <folder>/go (several
+//                              pauses may be given, each with its own folder); the thread's windows are served
+//                              meanwhile
 //   hold=<call>:<n>:<folder>   the same, but the thread does nothing else meanwhile, as if that call were slow
 //   fail=<n>:<code>[:persistent]  the fault switch's plan for the run: its n-th call of any kind
 //   fail=<call>#<n>:<code>[:persistent]  the n-th call named <call> fails (and every later one so named)
@@ -185,8 +188,10 @@ void configure_from_environment(State& s) {
         // The folder may hold a drive letter's colon: it is everything after the second value.
         const std::string folder = item.substr(equals + 1 + values[0].size() + 1 + values[1].size() + 1);
         const bool serve_windows = key == "pause";
-        s.hooks.push_back(Hook{values[0], std::stol(values[1]), 0,
-                               [folder, serve_windows] { wait_at_pause(folder, serve_windows); }});
+        const std::size_t at = values[0].find('@');
+        s.hooks.push_back(Hook{values[0].substr(0, at), std::stol(values[1]), 0,
+                               [folder, serve_windows] { wait_at_pause(folder, serve_windows); },
+                               at == std::string::npos ? std::string() : place_named(values[0].substr(at + 1))});
       } else if (key == "delay" && values.size() == 3) {
         const unsigned long milliseconds = std::stoul(values[2]);
         s.hooks.push_back(Hook{values[0], std::stol(values[1]), 0,
@@ -232,9 +237,34 @@ fault::Call call_of(const State& s, const Passage& passage) {
                      passage.step < s.steps.size() ? s.steps[passage.step] : std::string()};
 }
 
-void run_hooks(State& s, const std::string& name, long lifetime_count) {
+// A call's places, worked out once, and only when a fault or a hook is aimed at a place of a call so named.
+class Places {
+ public:
+  Places(const sys::Target* first, const sys::Target* second) noexcept : targets_{first, second} {}
+  bool meet(const std::string& place) {
+    if (!resolved_) {
+      for (int i = 0; i < 2; ++i) {
+        if (targets_[i] != nullptr) paths_[i] = sys::place_of(*targets_[i]);
+      }
+      resolved_ = true;
+    }
+    return ends_in_place(paths_[0], place) || ends_in_place(paths_[1], place);
+  }
+
+ private:
+  const sys::Target* targets_[2];
+  std::string paths_[2];
+  bool resolved_ = false;
+};
+
+void run_hooks(State& s, const std::string& name, long lifetime_count, Places& places) {
   for (std::size_t i = 0; i < s.hooks.size(); ++i) {
-    if (s.hooks[i].call != name || lifetime_count - s.hooks[i].base != s.hooks[i].nth) continue;
+    Hook& hook = s.hooks[i];
+    if (hook.call != name) continue;
+    if (!hook.place.empty() ? !places.meet(hook.place) || ++hook.met != hook.nth
+                            : lifetime_count - hook.base != hook.nth) {
+      continue;
+    }
     const std::function<void()> run = std::move(s.hooks[i].run);
     s.hooks.erase(s.hooks.begin() + static_cast<std::ptrdiff_t>(i));
     try {
@@ -252,26 +282,6 @@ namespace sys {
 
 namespace {
 
-// A call's places, worked out once, and only when a fault is aimed at a place of a call so named.
-class Places {
- public:
-  Places(const Target* first, const Target* second) noexcept : targets_{first, second} {}
-  bool meet(const std::string& place) {
-    if (!resolved_) {
-      for (int i = 0; i < 2; ++i) {
-        if (targets_[i] != nullptr) paths_[i] = place_of(*targets_[i]);
-      }
-      resolved_ = true;
-    }
-    return ends_in_place(paths_[0], place) || ends_in_place(paths_[1], place);
-  }
-
- private:
-  const Target* targets_[2];
-  std::string paths_[2];
-  bool resolved_ = false;
-};
-
 bool refused_at(const char* call, const Site& site, const Target* first, const Target* second) noexcept {
   State& s = state();
   ++s.calls;
@@ -285,8 +295,8 @@ bool refused_at(const char* call, const Site& site, const Target* first, const T
       ++s.per_call[name];
     }
     const long lifetime_count = ++s.lifetime[name];
-    if (!s.hooks.empty()) run_hooks(s, name, lifetime_count);
     Places places(first, second);
+    if (!s.hooks.empty()) run_hooks(s, name, lifetime_count, places);
     for (AimedFault& fault : s.aimed) {
       if (fault.call != name) continue;
       long count = lifetime_count;

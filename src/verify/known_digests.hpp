@@ -10,4 +10,8 @@ namespace tavo::verify {
 extern const std::string_view original_driver_dll_sha256;
 extern const std::string_view patched_driver_dll_sha256;
 
+// The vendor's public key in its one-line form ("ecdsa-p256:04..."), chosen at the link like the digests: empty
+// in a program built without one, which then takes a package's record as no proof and verifies no signature.
+extern const std::string_view package_public_key;
+
 }  // namespace tavo::verify

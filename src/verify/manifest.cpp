@@ -391,13 +391,16 @@ class PairedEntries {
 // Verifies every line of folder's manifest in file order; returns how many lines were checked. Without a
 // watcher the first failure raises, so every line counted has passed.
 std::uint32_t verify_entries(const fs::HeldFolder& folder, const ManifestKind& kind, LineWatcher* watcher,
-                             const HashNotes& notes) {
+                             const HashNotes& notes, const std::string* signed_manifest) {
   const fs::Path manifest_path = fs::join(folder.path(), kManifestName);
-  std::error_code error;
-  std::optional<fs::InputFile> manifest = fs::InputFile::open_in(folder, kManifestName, error);
-  if (!manifest) throw Error(error == fs::link_met() ? fs::link_check::linked_entry : kind.missing);
-
-  ManifestLines lines(*manifest, manifest_path);
+  std::optional<fs::InputFile> manifest;
+  if (signed_manifest == nullptr) {
+    std::error_code error;
+    manifest = fs::InputFile::open_in(folder, kManifestName, error);
+    if (!manifest) throw Error(error == fs::link_met() ? fs::link_check::linked_entry : kind.missing);
+  }
+  ManifestLines lines = signed_manifest != nullptr ? ManifestLines(*signed_manifest, manifest_path)
+                                                   : ManifestLines(*manifest, manifest_path);
   FileOpener opener(folder);
   if (watcher != nullptr) return watch_entries(lines, opener, kind, *watcher, notes);
   return PairedEntries(lines, opener, kind, notes).run();
@@ -423,8 +426,10 @@ void LineWatcher::report(std::uint32_t number, std::string_view name, const Erro
   line_failed(number, name);
 }
 
-void verify_payload_entries(const fs::HeldFolder& payload_dir, LineWatcher* watcher, fs::HashedFiles* hashed) {
-  const std::uint32_t listed = verify_entries(payload_dir, kPayload, watcher, {hashed, kPayloadFolderName});
+void verify_payload_entries(const fs::HeldFolder& payload_dir, LineWatcher* watcher, fs::HashedFiles* hashed,
+                            const std::string* signed_manifest) {
+  const std::uint32_t listed =
+      verify_entries(payload_dir, kPayload, watcher, {hashed, kPayloadFolderName}, signed_manifest);
   if (listed != kPayloadFileCount) {
     throw Error("Incomplete payload manifest", count_reason(listed, kPayloadFileCount, false));
   }
@@ -442,8 +447,10 @@ void check_patched_payload_dll(const fs::HeldFolder& payload_dir, fs::HashedFile
   run_log::note("Payload's TavoDrv.dll: the patched build");
 }
 
-void verify_software_entries(const fs::HeldFolder& source_dir, LineWatcher* watcher, fs::HashedFiles* hashed) {
-  const std::uint32_t listed = verify_entries(source_dir, kSoftware, watcher, {hashed, kSourceFolderName});
+void verify_software_entries(const fs::HeldFolder& source_dir, LineWatcher* watcher, fs::HashedFiles* hashed,
+                             const std::string* signed_manifest) {
+  const std::uint32_t listed =
+      verify_entries(source_dir, kSoftware, watcher, {hashed, kSourceFolderName}, signed_manifest);
   if (listed < kLeastSoftwareFiles) {
     throw Error("Bundled software incomplete", count_reason(listed, kLeastSoftwareFiles, true));
   }

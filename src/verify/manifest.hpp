@@ -59,8 +59,12 @@ void verify_software_entries(const fs::Path& source_dir, LineWatcher& watcher);
 // The same on a held folder, as the setup verifies: every file is opened below the folder, no name on the way
 // followed (a link raises Error "Linked source files are unsupported"), and with `hashed` each hashed file's
 // fingerprint is noted under "<folder's name in the package>/<name>". A null watcher raises at the first failing line.
-void verify_payload_entries(const fs::HeldFolder& payload_dir, LineWatcher* watcher, fs::HashedFiles* hashed);
+// With `signed_manifest` the manifest's lines are those bytes, read and verified before, and its file is not
+// opened again.
+void verify_payload_entries(const fs::HeldFolder& payload_dir, LineWatcher* watcher, fs::HashedFiles* hashed,
+                            const std::string* signed_manifest = nullptr);
 void check_patched_payload_dll(const fs::HeldFolder& payload_dir, fs::HashedFiles* hashed);
-void verify_software_entries(const fs::HeldFolder& source_dir, LineWatcher* watcher, fs::HashedFiles* hashed);
+void verify_software_entries(const fs::HeldFolder& source_dir, LineWatcher* watcher, fs::HashedFiles* hashed,
+                             const std::string* signed_manifest = nullptr);
 
 }  // namespace tavo::verify

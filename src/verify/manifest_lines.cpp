@@ -10,8 +10,13 @@ namespace tavo::verify {
 
 bool ManifestLines::fill() {
   if (at_end_) return false;
-  const std::optional<std::size_t> count =
-      file_.read(reinterpret_cast<unsigned char*>(buffer_.data()), buffer_.size());
+  std::optional<std::size_t> count;
+  if (file_ != nullptr) {
+    count = file_->read(reinterpret_cast<unsigned char*>(buffer_.data()), buffer_.size());
+  } else {
+    count = held_.copy(buffer_.data(), buffer_.size());
+    held_.remove_prefix(*count);
+  }
   if (!count) throw fs::FileSystemError("read", last_system_error(), path_);
   begin_ = 0;
   end_ = *count;

@@ -28,7 +28,10 @@ inline constexpr std::size_t kLongestManifestLine = 66 + (build_config::windows 
 class ManifestLines {
  public:
   ManifestLines(fs::InputFile& file, const fs::Path& path, std::size_t longest_line = kLongestManifestLine)
-      : file_(file), path_(path), longest_line_(longest_line) {}
+      : file_(&file), path_(path), longest_line_(longest_line) {}
+  // The lines of a manifest read whole already (and verified as such): `bytes` must outlive the reader.
+  ManifestLines(std::string_view bytes, const fs::Path& path, std::size_t longest_line = kLongestManifestLine)
+      : held_(bytes), path_(path), longest_line_(longest_line) {}
 
   // The next line, without its end; false when there is none. Raises FileSystemError "read" with the
   // manifest's path when reading fails, so that a manifest is never taken as shorter than it is.
@@ -43,7 +46,8 @@ class ManifestLines {
   bool fill();
   void skip_rest_of_line();
 
-  fs::InputFile& file_;
+  fs::InputFile* file_ = nullptr;  // null: the lines come from held_
+  std::string_view held_;
   const fs::Path& path_;
   std::array<char, 4096> buffer_{};
   std::size_t begin_ = 0;

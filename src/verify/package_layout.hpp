@@ -9,6 +9,9 @@ inline constexpr wchar_t kSourceFolderName[] = L"Originalsoftware";  // the orig
 inline constexpr wchar_t kPayloadFolderName[] = L"Dateien";           // the payload
 inline constexpr wchar_t kManifestName[] = L"SHA256SUMS.txt";         // in each of the two folders
 inline constexpr wchar_t kUserGuideName[] = L"Anleitung.txt";         // beside the two folders
+// The package's record (the digests of both manifests, the user guide and the setup program) and the vendor's
+// signature over it, beside the payload's manifest: the package root keeps to the four entries a user sees.
+inline constexpr wchar_t kRecordName[] = L"Signatur.txt";
 
 // The payload: exactly these files, each named once in its manifest. The patched driver DLL comes first.
 inline constexpr std::size_t kPayloadFileCount = 7;

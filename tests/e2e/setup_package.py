@@ -1,10 +1,11 @@
-"""A complete setup package in a folder, built from the test fixtures: the original software, the payload and
-their manifests, with a given program file in its root. Used by the end-to-end tests, the benchmarks and the
+"""A complete setup package in a folder, built from the test fixtures: the original software, the payload,
+their manifests and the package's record, with a given program file in its root. Used by the end-to-end tests, the benchmarks and the
 demo; it reads no environment."""
 
 import hashlib
 import shutil
 import struct
+import subprocess
 from pathlib import Path
 
 FIXTURES = Path(__file__).resolve().parents[1] / "fixtures" / "driver"
@@ -43,9 +44,61 @@ def write(path: Path, data: bytes):
     path.write_bytes(data)
 
 
-def write_manifest(folder: Path, names):
+def write_manifest(folder: Path, names, record: bool = True):
+    """The folder's manifest listing `names`; in a package, as the package tool does, the package's record anew
+    (record=False leaves it as it was: a package changed behind the tool's back)."""
     lines = [f"{sha256((folder / name).read_bytes())}  {name}\n" for name in names]
     (folder / "SHA256SUMS.txt").write_bytes("".join(lines).encode("utf-8"))
+    if record and folder.name in ("Originalsoftware", "Dateien") and (folder.parent / "Dateien").is_dir():
+        write_record(folder.parent)
+
+
+RECORD_PLACES = ["Dateien/SHA256SUMS.txt", "Originalsoftware/SHA256SUMS.txt", "Anleitung.txt", "TAVO-Setup.exe"]
+RECORD_NAME = "Signatur.txt"  # in Dateien
+
+
+def record_text(root: Path) -> bytes:
+    """The package's record as the package tool writes it with each manifest: the digests of those of the four
+    places that are there, not signed."""
+    lines = ["TAVO-Setup package record 1\n"]
+    lines += [f"{sha256((root / place).read_bytes())}  {place}\n" for place in RECORD_PLACES if (root / place).is_file()]
+    return "".join(lines).encode("utf-8")
+
+
+def write_record(root: Path):
+    (root / "Dateien" / RECORD_NAME).write_bytes(record_text(root))
+
+
+SIGNATURE_CONTEXT = b"TAVO-Setup package signature 1, ECDSA P-256 with SHA-256\0"
+
+
+def public_key_text(private_key: Path) -> str:
+    """The one-line form of a PEM key's public key, with openssl: "ecdsa-p256:04..."."""
+    der = subprocess.run(["openssl", "pkey", "-in", str(private_key), "-pubout", "-outform", "DER"],
+                         capture_output=True, check=True).stdout
+    return "ecdsa-p256:" + der[-65:].hex()
+
+
+def raw_signature(der: bytes) -> bytes:
+    """An ECDSA signature in DER (SEQUENCE of two INTEGERs) as r and s of 32 bytes each."""
+    assert der[0] == 0x30
+    at = 2 if der[1] < 0x80 else 3
+    parts = []
+    for _ in range(2):
+        assert der[at] == 0x02
+        length = der[at + 1]
+        parts.append(int.from_bytes(der[at + 2:at + 2 + length], "big").to_bytes(32, "big"))
+        at += 2 + length
+    return b"".join(parts)
+
+
+def sign_record(root: Path, private_key: Path, text: bytes = None):
+    """Signs the package's record (as it is now, or `text`) with a PEM key, as the package tool's sign does,
+    with openssl: the tests of the Windows build sign without the Linux build of the tool."""
+    part = (record_text(root) if text is None else text) + f"key {public_key_text(private_key)}\n".encode()
+    der = subprocess.run(["openssl", "dgst", "-sha256", "-sign", str(private_key)], input=SIGNATURE_CONTEXT + part,
+                         capture_output=True, check=True).stdout
+    (root / "Dateien" / RECORD_NAME).write_bytes(part + f"signature {raw_signature(der).hex()}\n".encode())
 
 
 def software_files(count: int, presets: bool):
@@ -112,4 +165,5 @@ def make_package(parent: Path, name: str, *, program: Path, software_count: int 
         shutil.copy2(program, package.payload / rel)
     write_manifest(package.payload, PAYLOAD_NAMES)
     write(package.root / "Anleitung.txt", "Anleitung für TAVO x64\r\n".encode("cp1252"))
+    write_record(package.root)
     return package
