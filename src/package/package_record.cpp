@@ -2,7 +2,9 @@
 
 #include <optional>
 
+#include "common/system_error.hpp"
 #include "common/utf8.hpp"
+#include "fs/filesystem_error.hpp"
 #include "fs/file_status.hpp"
 #include "fs/input_file.hpp"
 #include "fs/path_forms.hpp"
@@ -36,13 +38,8 @@ fs::Path place_path(const fs::Path& root, std::wstring_view place) {
   }
 }
 
-bool is_plain_file(const fs::Path& path) {
-  try {
-    return fs::status(path) == fs::FileType::regular;
-  } catch (const Error&) {
-    return false;
-  }
-}
+// Whether a file stands at the place; a status that cannot be read raises, as the file could not be read.
+bool is_there(const fs::Path& path) { return fs::status(path) != fs::FileType::not_found; }
 
 std::string last_name(const fs::Path& path) {
   const std::wstring& text = path.text();
@@ -50,11 +47,16 @@ std::string last_name(const fs::Path& path) {
   return utf8_from_wide(separator == std::wstring::npos ? text : text.substr(separator + 1));
 }
 
-// The record as it is, when there is one that can be read.
+// The record as it is; nothing when there is none. One that cannot be read raises FileSystemError "read": taken
+// as missing, it would be written anew or reported missing for a reason that is not the package's.
 std::optional<std::string> read_record(const fs::Path& root) {
-  std::optional<fs::InputFile> file = fs::InputFile::open(record_path(root));
-  if (!file) return std::nullopt;
-  return file->read_up_to(verify::kLargestRecord + 1);
+  const fs::Path path = record_path(root);
+  std::error_code error;
+  std::optional<fs::InputFile> file = fs::InputFile::open(path, error);
+  if (!file && error == std::errc::no_such_file_or_directory) return std::nullopt;
+  std::optional<std::string> bytes = file ? file->read_up_to(verify::kLargestRecord + 1) : std::nullopt;
+  if (!bytes) throw fs::FileSystemError("read", file ? last_system_error() : error, path);
+  return bytes;
 }
 
 }  // namespace
@@ -63,7 +65,7 @@ std::string package_record_now(const fs::Path& root) {
   std::vector<verify::RecordedFile> files;
   for (const wchar_t* place : kRecordedPlaces) {
     const fs::Path path = place_path(root, place);
-    if (!is_plain_file(path)) continue;  // not there yet: `check` names it once it is missing from the record
+    if (!is_there(path)) continue;  // not there yet: `check` names it once it is missing from the record
     files.push_back({place, verify::file_sha256(path)});
   }
   return verify::package_record_text(files);
@@ -92,7 +94,9 @@ std::optional<WrittenRecord> record_package_after_manifest(const fs::Path& folde
 void check_package_record(const fs::Path& root, ProblemList& problems, std::map<std::wstring, std::string>& digests) {
   const std::string label = record_label();
   const std::string again = "  " + manifest_command(fs::join(root, verify::kPayloadFolderName), true);
-  const std::optional<std::string> bytes = read_record(root);
+  std::optional<std::string> bytes;
+  problems.check(label, [&] { bytes = read_record(root); });
+  if (problems.has_problem_of(label)) return;
   if (!bytes) {
     if (problems.has_problem_of(label)) return;
     problems.add(label, "Record missing: nothing says what Anleitung.txt, TAVO-Setup.exe and the manifests were "
@@ -116,10 +120,13 @@ void check_package_record(const fs::Path& root, ProblemList& problems, std::map<
     const std::string* listed = record.digest_of(place);
     if (listed != nullptr) digests[place] = *listed;
     const fs::Path path = place_path(root, place);
-    if (!is_plain_file(path)) continue;  // missing: the setup's own checks and the root's rules say so
     const std::string file = utf8_from_wide(place);
+    bool there = false;
     std::string computed;
-    problems.check(file, [&] { computed = verify::file_sha256(path); });
+    problems.check(file, [&] {
+      there = is_there(path);  // missing: the setup's own checks and the root's rules say so
+      if (there) computed = verify::file_sha256(path);
+    });
     if (computed.empty()) continue;
     if (listed == nullptr) {
       problems.add(file, "Changed after the manifests were made: not in the package's record (" + label + ")");

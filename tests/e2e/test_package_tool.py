@@ -13,7 +13,7 @@ import unittest
 import zipfile
 from pathlib import Path
 
-from setup_package import PAYLOAD_NAMES, windows_program, write_manifest
+from setup_package import PAYLOAD_NAMES, windows_program, write_manifest, write_record
 from tavo_e2e import (PACKAGE_TOOL, SETUP, SHIPPED_PACKAGE_TOOL, SOURCE_DIR, TOOLS_DIR, WINDOWS, WINE_RUN,
                       TempFolderTest, main, make_package, run_package_tool, run_setup, sha256, software_files, snapshot,
                       tool, winpath, write)
@@ -42,6 +42,7 @@ def tool_package(parent: Path, name: str = "Paket", **options):
         package.exe.unlink()
         package.exe = package.root / "TAVO-Setup.exe"
         write(package.exe, windows_program(b"setup", subsystem=2))
+        write_record(package.root)
     return package
 
 
@@ -97,6 +98,7 @@ class PackageTool(TempFolderTest):
                       if line.endswith("  Tavo/Liesmich.txt"))
         (package.source / "Tavo/Liesmich.txt").write_bytes(b"changed after the manifest was made\n")
         computed = hashlib.sha256(b"changed after the manifest was made\n").hexdigest()
+        recorded = sha256((package.payload / "SHA256SUMS.txt").read_bytes())
         payload_lines = (package.payload / "SHA256SUMS.txt").read_bytes().splitlines(keepends=True)
         payload_lines[2] = payload_lines[2][:65] + b"*" + payload_lines[2][66:]  # the binary marker form
         (package.payload / "SHA256SUMS.txt").write_bytes(b"".join(payload_lines))
@@ -112,9 +114,15 @@ class PackageTool(TempFolderTest):
             f"Originalsoftware/Tavo/Liesmich.txt (SHA256SUMS.txt line {liesmich_line}): "
             f"Bundled software checksum mismatch: listed {listed}, computed {computed}"])
         self.assertEqual(found[2:], [
-            "Anleitung.txt: User guide missing: the setup copies it into every installation", ANSI_NOTE,
-            "3 problems: the setup refuses this package",
-            REMAKE, f"  {TOOL_NAME} manifest {winpath(package.source)}"])
+            "Anleitung.txt: User guide missing: the setup copies it into every installation",
+            f"Dateien/SHA256SUMS.txt: Changed after the manifests were made: recorded {recorded}, computed "
+            f"{sha256((package.payload / 'SHA256SUMS.txt').read_bytes())}",
+            ANSI_NOTE,
+            "4 problems: the setup refuses this package",
+            REMAKE, f"  {TOOL_NAME} manifest {winpath(package.source)}",
+            "Files changed after the manifests were made. If the changes are meant, make the payload's manifest "
+            "again (it writes the package's record):",
+            f"  {TOOL_NAME} manifest --payload {winpath(package.payload)}"])
         self.assertEqual(snapshot(package.root), before)
 
     def test_check_of_a_folder_that_is_no_package_says_so_once(self):
@@ -431,7 +439,7 @@ class VendorMistakes(TempFolderTest):
         archive = self.tmp / "Paket.zip"
         release = run_package_tool("release", str(package.root), str(archive), env=self.env)
         self.assertEqual(release.returncode, 0, (release.stdout, release.stderr))
-        self.assertEqual(sorted(lines(release.stdout)[:-1]), sorted(notes + [ANSI_NOTE]))
+        self.assertEqual(sorted(lines(release.stdout)[:-2]), sorted(notes + [ANSI_NOTE]))  # then what it wrote
         with zipfile.ZipFile(archive) as zipped:
             names = zipped.namelist()
         self.assertFalse([n for n in names if n.startswith(("Setup-Ergebnis", "Ziel.vorbereitung"))], names)
@@ -442,7 +450,8 @@ class ManifestAdvice(TempFolderTest):
     def test_a_manifest_of_the_wrong_kind_suggests_the_right_one(self):
         package = make_package(self.tmp)
         cases = [(["manifest", winpath(package.payload)],
-                  ["SHA256SUMS.txt: Bundled software incomplete: 7 files listed, at least 100 needed",
+                  # The seven payload files and the package's record beside them.
+                  ["SHA256SUMS.txt: Bundled software incomplete: 8 files listed, at least 100 needed",
                    "1 problem; nothing written",
                    "The folder holds payload files; a payload folder's manifest is made with --payload:",
                    f"  {TOOL_NAME} manifest --payload {winpath(package.payload)}"]),
@@ -496,7 +505,10 @@ class Release(TempFolderTest):
         archive.parent.mkdir()
         run = run_package_tool("release", str(package.root), str(archive))
         self.assertEqual(run.returncode, 0, (run.stdout, run.stderr))
-        self.assertEqual([p.name for p in archive.parent.iterdir()], [archive.name])
+        digest = sha256(archive.read_bytes())
+        self.assertEqual(sorted(p.name for p in archive.parent.iterdir()), [archive.name, archive.name + ".sha256"])
+        self.assertEqual((archive.parent / (archive.name + ".sha256")).read_text(), f"{digest}  {archive.name}\n")
+        self.assertEqual(lines(run.stdout)[-1], f"SHA-256 {digest} (written to {archive}.sha256)")
 
         unpacked = self.tmp / "entpackt"
         with zipfile.ZipFile(archive) as zipped:

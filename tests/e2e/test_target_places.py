@@ -146,7 +146,7 @@ class TargetPlaces(InstallationTest):
                 package = make_package(self.tmp / name)
                 (package.payload / "tset-template.ini").write_bytes(template)
                 write_manifest(package.payload, sorted(p.name for p in package.payload.iterdir()
-                                                       if p.name != "SHA256SUMS.txt"))
+                                                       if p.name not in ("SHA256SUMS.txt", "Signatur.txt")))
                 before = snapshot(package.root)
                 target = self.tmp / name / "Ziel"
                 log = self.tmp / name / "lauf.log"

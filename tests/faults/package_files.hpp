@@ -49,8 +49,21 @@ inline void write_files_with_manifest(const fs::Path& folder, const Files& files
   write_file(fs::join(folder, L"SHA256SUMS.txt"), manifest);
 }
 
+// The package's record as the package tool writes it with each manifest: the digests of those of its four files
+// that are there.
+inline void write_package_record(const fs::Path& root) {
+  std::string record = "TAVO-Setup package record 1\n";
+  for (const char* place : {"Dateien/SHA256SUMS.txt", "Originalsoftware/SHA256SUMS.txt", "Anleitung.txt", "TAVO-Setup.exe"}) {
+    const std::filesystem::path path = std_path(root) / std::filesystem::u8path(place);
+    if (std::filesystem::is_regular_file(path)) {
+      record += verify::test::reference_sha256(read_file(from_std(path))) + "  " + place + "\n";
+    }
+  }
+  write_file(fs::join(root, L"Dateien/Signatur.txt"), record);
+}
+
 // A whole package below `root` ("Originalsoftware" with `software_count` files (at least 6) in "App", "Tavo" and
-// "Presets", "Dateien" with the seven payload files, both manifests, "Anleitung.txt"); its payload into
+// "Presets", "Dateien" with the seven payload files, both manifests, "Anleitung.txt", the package's record); its payload into
 // `payload`. False when the test program does not know the fixture driver DLLs' digests.
 inline bool write_test_package(const fs::Path& root, Files& payload, std::size_t software_count = 100) {
   const auto original = verify::test::original_driver_dll_bytes();
@@ -66,6 +79,7 @@ inline bool write_test_package(const fs::Path& root, Files& payload, std::size_t
   write_files_with_manifest(fs::join(root, L"Originalsoftware"), software);
   write_files_with_manifest(fs::join(root, L"Dateien"), payload);
   write_file(fs::join(root, L"Anleitung.txt"), "Anleitung\r\n");
+  write_package_record(root);
   return true;
 }
 

@@ -84,6 +84,7 @@ class PackageToolWalk : public ::testing::Test {
     test::write_files_with_manifest(dir / L"Paket/Originalsoftware", software);
     test::write_files_with_manifest(dir / L"Paket/Dateien", payload);
     test::write_file(dir / L"Paket/Anleitung.txt", "Anleitung\r\n");
+    test::write_package_record(dir / L"Paket");
     sys::test::skip_pauses(true);  // the retries of a held rename without waiting
   }
 
@@ -153,7 +154,10 @@ class PackageToolWalk : public ::testing::Test {
 
 TEST_F(PackageToolWalk, ManifestIsOldOrCompleteAndNoTemporaryFileIsLeft) {
   const fs::Path software = fs::join(root(), L"Originalsoftware");
+  const fs::Path payload = fs::join(root(), L"Dateien");
   const Files before = files_below(software);
+  // The manifest's run writes the package's record anew too: with the same manifest, the same record.
+  const Files payload_before = files_below(payload);
   const std::string old_manifest = before.at("SHA256SUMS.txt");
   // The new manifest lists the same files in the tool's own order: the fixture's map order is byte order too.
   const std::string new_manifest = old_manifest;
@@ -176,6 +180,13 @@ TEST_F(PackageToolWalk, ManifestIsOldOrCompleteAndNoTemporaryFileIsLeft) {
     }
     now["SHA256SUMS.txt"] = old_manifest;
     EXPECT_EQ(now, before) << "the tool changed the software";
+    Files payload_now = files_below(payload);
+    for (auto it = payload_now.begin(); it != payload_now.end();) {
+      const bool temporary = it->first.rfind("Signatur.txt.tmp-", 0) == 0;
+      if (temporary) EXPECT_TRUE(removal_failed(failed)) << "temporary record left after a failed " << failed;
+      it = temporary ? payload_now.erase(it) : std::next(it);
+    }
+    EXPECT_EQ(payload_now, payload_before) << "the record is not the old one or the complete new one";
   });
   EXPECT_TRUE(kinds.count(build_config::windows ? "MoveFileExW" : "rename")) << "the rename into place was never failed";
 }
@@ -209,6 +220,7 @@ TEST_F(PackageToolWalk, ReleaseWritesTheWholeArchiveOrNone) {
     const fs::Path archive = dir / L"Ausgabe/TAVO-Setup-Paket.zip";
     test::make_directories(fs::parent(archive));
     test::write_file(dir / L"Paket/TAVO-Setup.exe", test::windows_program("setup", true));
+    test::write_package_record(dir / L"Paket");
     const Files package = files_below(root());
     const auto reset = [&] {
       std::filesystem::remove_all(test::std_path(fs::parent(archive)));
@@ -218,7 +230,11 @@ TEST_F(PackageToolWalk, ReleaseWritesTheWholeArchiveOrNone) {
       EXPECT_EQ(files_below(root()), package) << "the release changed the package";
       const Files written = files_below(fs::parent(archive));
       for (const auto& [name, bytes] : written) {
-        if (name == "TAVO-Setup-Paket.zip") {
+        if (name == "TAVO-Setup-Paket.zip.sha256") {
+          // Written after the archive is in place, naming it: never beside another archive or none.
+          ASSERT_EQ(written.count("TAVO-Setup-Paket.zip"), 1u) << "a digest file without its archive after " << failed;
+          EXPECT_EQ(bytes, verify::test::reference_sha256(written.at("TAVO-Setup-Paket.zip")) + "  TAVO-Setup-Paket.zip\n");
+        } else if (name == "TAVO-Setup-Paket.zip") {
           // Read back whole, every entry's checksum included: an archive is the package or is not there.
           const std::optional<Files> entries = test::zip_entries(bytes);
           ASSERT_TRUE(entries) << "an archive that cannot be read after a fault at " << failed;
@@ -229,6 +245,7 @@ TEST_F(PackageToolWalk, ReleaseWritesTheWholeArchiveOrNone) {
         }
       }
       if (r.status == 0) EXPECT_EQ(written.count("TAVO-Setup-Paket.zip"), 1u);
+      if (r.status == 0) EXPECT_EQ(written.count("TAVO-Setup-Paket.zip.sha256"), 1u);
     });
   }
 }

@@ -27,6 +27,7 @@ class ReleaseRace : public ::testing::Test {
     test::Files payload;
     ASSERT_TRUE(test::write_test_package(root(), payload));
     test::write_file(fs::join(root(), L"TAVO-Setup.exe"), test::windows_program("setup", true));
+    test::write_package_record(root());
     test::make_directories(dir / L"Ausgabe");
   }
   void TearDown() override { sys::test::clear_hooks(); }

@@ -62,7 +62,7 @@ TEST(PackageSignature, KeysInTheirOneLineFormOnly) {
   EXPECT_TRUE(read_package_key(kKey));
   const std::string key = kKey;
   for (const std::string& bad : {key.substr(0, key.size() - 2), key + "00", "ecdsa-p384:" + key.substr(11),
-                                 with(key, 11, '0') /* 00...: no uncompressed point */, with(key, 20, 'A'),
+                                 with(key, 12, '2') /* 02: not an uncompressed point */, with(key, 20, 'A'),
                                  std::string()}) {
     EXPECT_FALSE(read_package_key(bad)) << bad;
   }
