@@ -169,7 +169,8 @@ class FaultWalk : public ::testing::Test {
     EXPECT_EQ(installed.at("Treiber/device_binding.exe"), payload.at("device_binding.exe"));
     EXPECT_EQ(installed.at("Tavo/Samples/teil-0.dat"), package.at("Originalsoftware/Tavo/Samples/teil-0.dat"));
     // The software (its driver DLL and settings replaced), five more files from the payload, the guide, the marker.
-    EXPECT_EQ(installed.size(), (package.size() - 2 /* manifests */ - 7 /* payload */ - 1 /* guide */) + 5 + 1 + 1);
+    EXPECT_EQ(installed.size(),
+              (package.size() - 2 /* manifests */ - 1 /* record */ - 7 /* payload */ - 1 /* guide */) + 5 + 1 + 1);
   }
 
   // Beside the target only the target and staging folders; the target complete if it is there.
