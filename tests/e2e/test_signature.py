@@ -222,7 +222,7 @@ class PackageToolSignature(InstallationTest):
 
     def test_sign_and_release_with_a_key(self):
         if WINDOWS:
-            return  # keys are made and packages signed by the Linux build (the keygen case shows the refusal)
+            self.skipTest("keys are made and packages signed by the Linux build (the keygen case shows the refusal)")
         key = self.tmp / "vendor.pem"
         self.assertEqual(self.tool("keygen", str(key)).returncode, 0)
         package = self.tool_package()
