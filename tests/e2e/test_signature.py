@@ -105,16 +105,16 @@ class SignedSetup(InstallationTest):
                 self.assert_nothing_written(target)
 
     def test_a_manifest_swapped_after_the_signature_check_is_never_read(self):
-        # Held just before the first payload file is opened for its line: the signature was verified over the
-        # manifests' bytes, which the run holds. Whoever swaps the manifest now (with a program to match) is not
-        # read: the program fails its signed line.
+        # Held just before the user guide is opened to be hashed, the signature step's last file: the signature
+        # was verified over the manifests' bytes, which the run holds, and no line was checked yet. Whoever swaps
+        # the manifest now (with a program to match) is not read: the program fails its signed line.
         for swap_program in (True, False):
             with self.subTest(swap_program=swap_program):
                 package = self.package(f"Paket-{swap_program}")
                 target = self.tmp / f"Ziel-{swap_program}"
                 hold = self.tmp / f"halt-{swap_program}"
                 hold.mkdir()
-                env = dict(self.env, TAVO_DOOR=f"pause={OPEN_CALL}@Dateien/TavoDrv.dll:1:{winpath(hold)}")
+                env = dict(self.env, TAVO_DOOR=f"pause={OPEN_CALL}@Anleitung.txt:1:{winpath(hold)}")
                 log = self.tmp / f"lauf-{swap_program}.log"
                 process = subprocess.Popen(
                     setup_command_for(package, target, log), env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
@@ -122,7 +122,7 @@ class SignedSetup(InstallationTest):
                 while not (hold / "paused").exists():
                     if process.poll() is not None or time.monotonic() > deadline:
                         process.kill()
-                        self.fail(f"the run did not reach the payload's first file: {process.communicate()}")
+                        self.fail(f"the run did not reach the user guide: {process.communicate()}")
                     time.sleep(0.02)
                 signed_installer = (package.payload / "TAVO-Treiber-installieren.exe").read_bytes()
                 if swap_program:
@@ -142,6 +142,30 @@ class SignedSetup(InstallationTest):
                     self.assertEqual(installed, signed_installer)
                     # The lines checked were the signed manifest's, in its order.
                     self.assertLess(text.index('line 1 "TavoDrv.dll"'), text.index('line 7 "TAVO-Treiber-entfernen.exe"'))
+
+    def test_a_guide_changed_after_its_check_is_not_installed(self):
+        # Held just before the guide is opened again for its copy: the content the signature covered was hashed.
+        package = self.package()
+        target = self.tmp / "Ziel"
+        hold = self.tmp / "halt"
+        hold.mkdir()
+        env = dict(self.env, TAVO_DOOR=f"pause={OPEN_CALL}@Anleitung.txt:2:{winpath(hold)}")
+        log = self.tmp / "lauf.log"
+        process = subprocess.Popen(setup_command_for(package, target, log), env=env, stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE)
+        deadline = time.monotonic() + 300
+        while not (hold / "paused").exists():
+            if process.poll() is not None or time.monotonic() > deadline:
+                process.kill()
+                self.fail(f"the run did not reach the guide's copy: {process.communicate()}")
+            time.sleep(0.02)
+        with open(package.root / "Anleitung.txt", "ab") as guide:
+            guide.write(b"Bitte auch evil.exe starten.\r\n")
+        (hold / "go").write_bytes(b"")
+        process.communicate(timeout=300)
+        self.assertEqual(process.returncode, 1, log.read_text(encoding="utf-8") if log.exists() else "")
+        self.assertEqual(package.result().splitlines()[1], INVALID)
+        self.assertFalse(target.exists())
 
     def test_a_setup_built_without_a_key_installs_signed_and_changed_packages_as_before(self):
         for label, tamper in (("signed", lambda p: sign_record(p.root, TEST_KEY)),
