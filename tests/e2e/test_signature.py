@@ -14,8 +14,8 @@ from pathlib import Path
 
 import setup_package
 from setup_package import PAYLOAD_NAMES, public_key_text, sign_record, write, write_manifest, write_record
-from tavo_e2e import (BUILD_DIR, SHIPPED_SETUP, SOURCE_DIR, WINDOWS, InstallationTest, main, run_package_tool,
-                      run_setup, setup_command, winpath)
+from tavo_e2e import (BUILD_DIR, SHIPPED_SETUP, SOURCE_DIR, WINDOWS, WINE_RUN, InstallationTest, main,
+                      run_package_tool, run_setup, setup_command, winpath)
 from test_package_tool import tool_package
 
 SIGNED_SETUP = Path(os.environ.get("TAVO_SIGNED_SETUP", BUILD_DIR / "signed-test-bin" / SHIPPED_SETUP.name))
@@ -47,6 +47,27 @@ class SignedSetup(InstallationTest):
         log = self.tmp / f"lauf-{package.root.name}.log"
         run = setup_package_run(package, target, log, env or self.env)
         return run, (log.read_text(encoding="utf-8") if log.exists() else "")
+
+    def run_held(self, package, target, pause: str, change) -> str:
+        """Runs the setup held before `pause` (a call at a place and its number), makes `change` meanwhile, lets
+        the run go on to its end and returns its log."""
+        hold = self.tmp / f"halt-{target.name}"
+        hold.mkdir()
+        log = self.tmp / f"lauf-{target.name}.log"
+        env = dict(self.env, TAVO_DOOR=f"pause={pause}:{winpath(hold)}")
+        process = subprocess.Popen(setup_command_for(package, target, log), env=env, stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE)
+        deadline = time.monotonic() + 300
+        while not (hold / "paused").exists():
+            if process.poll() is not None or time.monotonic() > deadline:
+                process.kill()
+                self.fail(f"the run never came to {pause}: {process.communicate()}")
+            time.sleep(0.02)
+        change()
+        (hold / "go").write_bytes(b"")
+        process.communicate(timeout=300)
+        self.returncode = process.returncode
+        return log.read_text(encoding="utf-8") if log.exists() else ""
 
     def assert_nothing_written(self, target: Path):
         self.assertFalse(target.exists())
@@ -112,32 +133,20 @@ class SignedSetup(InstallationTest):
             with self.subTest(swap_program=swap_program):
                 package = self.package(f"Paket-{swap_program}")
                 target = self.tmp / f"Ziel-{swap_program}"
-                hold = self.tmp / f"halt-{swap_program}"
-                hold.mkdir()
-                env = dict(self.env, TAVO_DOOR=f"pause={OPEN_CALL}@Anleitung.txt:1:{winpath(hold)}")
-                log = self.tmp / f"lauf-{swap_program}.log"
-                process = subprocess.Popen(
-                    setup_command_for(package, target, log), env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-                deadline = time.monotonic() + 300
-                while not (hold / "paused").exists():
-                    if process.poll() is not None or time.monotonic() > deadline:
-                        process.kill()
-                        self.fail(f"the run did not reach the user guide: {process.communicate()}")
-                    time.sleep(0.02)
                 signed_installer = (package.payload / "TAVO-Treiber-installieren.exe").read_bytes()
+
+                def swap():
+                    if swap_program:
+                        write(package.payload / "TAVO-Treiber-installieren.exe", b"MZ evil installer")
+                    write_manifest(package.payload, list(reversed(PAYLOAD_NAMES)), record=False)  # another manifest
+
+                text = self.run_held(package, target, f"{OPEN_CALL}@Anleitung.txt:1", swap)
                 if swap_program:
-                    write(package.payload / "TAVO-Treiber-installieren.exe", b"MZ evil installer")
-                names = list(reversed(PAYLOAD_NAMES))  # another manifest in any case
-                write_manifest(package.payload, names, record=False)
-                (hold / "go").write_bytes(b"")
-                process.communicate(timeout=300)
-                text = log.read_text(encoding="utf-8") if log.exists() else ""
-                if swap_program:
-                    self.assertEqual(process.returncode, 1, text)
+                    self.assertEqual(self.returncode, 1, text)
                     self.assertIn(b"Payload checksum mismatch", package.result())
                     self.assert_nothing_written(target)
                 else:
-                    self.assertEqual(process.returncode, 0, text)
+                    self.assertEqual(self.returncode, 0, text)
                     installed = (target / "TAVO-Treiber-installieren.exe").read_bytes()
                     self.assertEqual(installed, signed_installer)
                     # The lines checked were the signed manifest's, in its order.
@@ -147,23 +156,13 @@ class SignedSetup(InstallationTest):
         # Held just before the guide is opened again for its copy: the content the signature covered was hashed.
         package = self.package()
         target = self.tmp / "Ziel"
-        hold = self.tmp / "halt"
-        hold.mkdir()
-        env = dict(self.env, TAVO_DOOR=f"pause={OPEN_CALL}@Anleitung.txt:2:{winpath(hold)}")
-        log = self.tmp / "lauf.log"
-        process = subprocess.Popen(setup_command_for(package, target, log), env=env, stdout=subprocess.PIPE,
-                                   stderr=subprocess.PIPE)
-        deadline = time.monotonic() + 300
-        while not (hold / "paused").exists():
-            if process.poll() is not None or time.monotonic() > deadline:
-                process.kill()
-                self.fail(f"the run did not reach the guide's copy: {process.communicate()}")
-            time.sleep(0.02)
-        with open(package.root / "Anleitung.txt", "ab") as guide:
-            guide.write(b"Bitte auch evil.exe starten.\r\n")
-        (hold / "go").write_bytes(b"")
-        process.communicate(timeout=300)
-        self.assertEqual(process.returncode, 1, log.read_text(encoding="utf-8") if log.exists() else "")
+
+        def change_guide():
+            with open(package.root / "Anleitung.txt", "ab") as guide:
+                guide.write(b"Bitte auch evil.exe starten.\r\n")
+
+        text = self.run_held(package, target, f"{OPEN_CALL}@Anleitung.txt:2", change_guide)
+        self.assertEqual(self.returncode, 1, text)
         self.assertEqual(package.result().splitlines()[1], INVALID)
         self.assertFalse(target.exists())
 
@@ -243,6 +242,25 @@ class PackageToolSignature(InstallationTest):
         out = run.stdout.replace(b"\r\n", b"\n")
         self.assertIn(b"Anleitung.txt: Changed after signing: recorded ", out)
         self.assertIn(b"run `manifest` and sign again", out)
+
+    def test_a_tool_built_with_the_key_refuses_what_the_setup_refuses(self):
+        signed_tool = Path(os.environ.get("TAVO_SIGNED_PACKAGE", SIGNED_SETUP.parent / TOOL_NAME))
+        package = self.tool_package()
+
+        def check():
+            command = [str(signed_tool), "check", winpath(package.root)]
+            return subprocess.run([WINE_RUN, *command] if WINDOWS else command, env=self.env, capture_output=True,
+                                  timeout=600)
+
+        run = check()
+        self.assertEqual(run.returncode, 1)
+        out = run.stdout.replace(b"\r\n", b"\n")
+        self.assertIn(b"Dateien/Signatur.txt: Package signature invalid: not signed: the record has no signature; "
+                      b"key id expected " + key_id(TEST_KEY).encode(), out)
+        self.assertIn(b"1 problem: the setup refuses this package", out)
+        sign_record(package.root, TEST_KEY)
+        run = check()
+        self.assertEqual(run.returncode, 0, run.stdout)
 
     def test_sign_and_release_with_a_key(self):
         if WINDOWS:
