@@ -17,8 +17,15 @@ namespace {
 // A manifest of the largest package a setup can hold in memory; beyond it the package is no package of ours.
 constexpr std::size_t kLargestManifest = std::size_t{256} << 20;
 
+// What a support desk tells the user, and the vendor does, whatever the finding.
+constexpr char kNextStep[] =
+    "Package signature: this package is not as its vendor signed it: get it again from the vendor's own download "
+    "(and compare the archive's SHA-256 with the one the vendor publishes); a vendor runs the package tool's check "
+    "on it";
+
 [[noreturn]] void refuse(const std::string& why) {
   run_log::note("Package signature: " + why);
+  run_log::note(kNextStep);
   throw Error(kSignatureInvalid, why);
 }
 
@@ -104,6 +111,7 @@ SignedManifests verify_signed_package(const SignedPackageFolders& folders, const
     record = read_package_record(bytes);
   } catch (const Error& failure) {
     run_log::note("Package signature: " + failure.reason());
+    run_log::note(kNextStep);
     throw;
   }
   if (!record.key) refuse("not signed: the record has no signature; key id expected " + expected);
