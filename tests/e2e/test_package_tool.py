@@ -13,7 +13,7 @@ import unittest
 import zipfile
 from pathlib import Path
 
-from setup_package import PAYLOAD_NAMES, windows_program, write_manifest
+from setup_package import windows_program, write_manifest
 from tavo_e2e import (PACKAGE_TOOL, SETUP, SHIPPED_PACKAGE_TOOL, SOURCE_DIR, TOOLS_DIR, WINDOWS, WINE_RUN,
                       TempFolderTest, main, make_package, run_package_tool, run_setup, sha256, software_files, snapshot,
                       tool, winpath, write)
@@ -258,6 +258,7 @@ VENDOR_MISTAKES = [
 # The mistakes above that the setup itself refuses; it installs the others, which only the tool refuses.
 SETUP_REFUSES = {"a link deep in a tree"}
 CUSTOMERS_SUMMARY = r"^\d+ problems?: customers would meet (it|them); a release refuses this package$"
+SETUP_SUMMARY = r"^\d+ problems?: the setup refuses this package$"
 
 
 def utf16(text: str, order: str) -> bytes:
@@ -265,15 +266,20 @@ def utf16(text: str, order: str) -> bytes:
 
 
 TEMPLATE_TEXT = "[StaticPath]\r\nTavoBackups=C:/old/Backups/\r\n"
-UNFIT = "Dateien/tset-template.ini: Settings template unreadable on Windows: "
-# Templates as a vendor's editor may save them: (title, bytes, the line the check says, or None when it passes).
+UTF8_TEMPLATE = ("; Grüße\r\n" + TEMPLATE_TEXT).encode("utf-8")
+MISREAD = "Dateien/tset-template.ini: Settings template misread on Windows: "
+REFUSED = "Dateien/tset-template.ini: Cannot configure editor: "
+# Templates as a vendor's editor may save them: (title, bytes, the line the check says, or None when it passes,
+# and the summary when it is a problem).
 TEMPLATES = [
-    ("UTF-16LE with its mark", b"\xff\xfe" + utf16(TEMPLATE_TEXT, "le"), None),
-    ("ANSI", TEMPLATE_TEXT.encode("cp1252"), ANSI_NOTE),
-    ("UTF-16 without a mark", utf16(TEMPLATE_TEXT, "le"), UNFIT + "UTF-16 without a byte-order mark"),
-    ("empty", b"", UNFIT + "empty"),
-    ("UTF-8 with a mark", b"\xef\xbb\xbf" + TEMPLATE_TEXT.encode(), UNFIT + "UTF-8 with a byte-order mark"),
-    ("UTF-16BE with its mark", b"\xfe\xff" + utf16(TEMPLATE_TEXT, "be"), UNFIT + "UTF-16BE"),
+    ("UTF-16LE with its mark", b"\xff\xfe" + utf16(TEMPLATE_TEXT, "le"), None, None),
+    ("ANSI", TEMPLATE_TEXT.encode("cp1252"), ANSI_NOTE, None),
+    ("UTF-8 without a mark", UTF8_TEMPLATE, MISREAD + "UTF-8 without a byte-order mark", CUSTOMERS_SUMMARY),
+    ("UTF-8 with a mark", b"\xef\xbb\xbf" + TEMPLATE_TEXT.encode(), MISREAD + "UTF-8 with a byte-order mark",
+     CUSTOMERS_SUMMARY),
+    ("UTF-16 without a mark", utf16(TEMPLATE_TEXT, "le"), REFUSED + "UTF-16 without a byte-order mark", SETUP_SUMMARY),
+    ("empty", b"", REFUSED + "empty", SETUP_SUMMARY),
+    ("UTF-16BE with its mark", b"\xfe\xff" + utf16(TEMPLATE_TEXT, "be"), REFUSED + "UTF-16BE", SETUP_SUMMARY),
 ]
 
 
@@ -348,7 +354,8 @@ class VendorMistakes(TempFolderTest):
     def test_the_setup_installs_what_only_the_tool_refuses(self):
         # What the tool says of these is true only if the setup goes through with them: it does.
         cases = [("a file added after the manifest", lambda p: write(p.source / "Tavo/neu.txt", b"neu")),
-                 ("a file in Dateien besides the seven", lambda p: write(p.payload / "readme.txt", b"x"))]
+                 ("a file in Dateien besides the seven", lambda p: write(p.payload / "readme.txt", b"x")),
+                 ("a UTF-8 template without a mark", lambda p: replace_payload(p, "tset-template.ini", UTF8_TEMPLATE))]
         for i, (title, change) in enumerate(cases):
             with self.subTest(title):
                 package = make_package(self.tmp, f"Paket-{i}")
@@ -399,13 +406,12 @@ class VendorMistakes(TempFolderTest):
             f"Ziel.vorbereitung-alt: Not part of a setup package: {root}"])
         self.assertRegex(found[-1], r"^4 problems: customers would meet them; a release refuses this package$")
 
-    def test_each_template_the_customers_windows_would_misread_is_refused(self):
-        for i, (title, data, said) in enumerate(TEMPLATES):
+    def test_each_template_that_windows_would_misread_is_refused(self):
+        for i, (title, data, said, summary) in enumerate(TEMPLATES):
             with self.subTest(title):
                 package = tool_package(self.tmp, f"Paket-{i}")
-                (package.payload / "tset-template.ini").write_bytes(data)
-                write_manifest(package.payload, PAYLOAD_NAMES)
-                if said is None or said.startswith("note: "):
+                replace_payload(package, "tset-template.ini", data)
+                if summary is None:
                     check = run_package_tool("check", winpath(package.root), env=self.env)
                     self.assertEqual(check.returncode, 0, (check.stdout, check.stderr))
                     self.assertEqual(lines(check.stdout), ([said] if said else []) +
@@ -414,7 +420,7 @@ class VendorMistakes(TempFolderTest):
                 found = self.check_and_release(package, self.tmp / f"Paket-{i}.zip")
                 self.assertEqual(len(found), 2, found)
                 self.assertTrue(found[0].startswith(said), found)
-                self.assertRegex(found[1], CUSTOMERS_SUMMARY)
+                self.assertRegex(found[1], summary)
 
     def test_a_test_runs_leftovers_are_noted_and_not_released(self):
         package = tool_package(self.tmp)
