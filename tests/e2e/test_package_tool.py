@@ -30,6 +30,20 @@ ANSI_NOTE = ("note: Dateien/tset-template.ini: ANSI text (8-bit, no byte-order m
              "(FF FE) holds every folder name")
 
 
+def unsigned_note(path: str) -> str:
+    note = (f'note: {path}: no Authenticode signature: every customer sees "Unknown publisher" for it in the '
+            "elevation consent prompt and in SmartScreen's warning; sign it with the vendor's code-signing certificate")
+    if path.startswith("Dateien/"):
+        note += " before running manifest --payload: signing changes its bytes, which the payload manifest lists"
+    return note
+
+
+# What a check of a test package notes, in order: its stand-in programs carry no certificate table, and its
+# template is ANSI text.
+NOTES = [unsigned_note("Dateien/device_binding.exe"), unsigned_note("Dateien/TAVO-Treiber-installieren.exe"),
+         ANSI_NOTE, unsigned_note("TAVO-Setup.exe")]
+
+
 def lines(output: bytes) -> list:
     return output.decode("utf-8").splitlines()
 
@@ -88,7 +102,7 @@ class PackageTool(TempFolderTest):
         package = self.package_with_special_names()
         run = self.tool("check", winpath(package.root))
         self.assertEqual(run.returncode, 0, (run.stdout, run.stderr))
-        self.assertEqual(lines(run.stdout), [ANSI_NOTE, f"the setup accepts the package {winpath(package.root)}"])
+        self.assertEqual(lines(run.stdout), NOTES + [f"the setup accepts the package {winpath(package.root)}"])
 
     def test_check_lists_every_problem_and_writes_nothing(self):
         package = tool_package(self.tmp)
@@ -112,7 +126,7 @@ class PackageTool(TempFolderTest):
             f"Originalsoftware/Tavo/Liesmich.txt (SHA256SUMS.txt line {liesmich_line}): "
             f"Bundled software checksum mismatch: listed {listed}, computed {computed}"])
         self.assertEqual(found[2:], [
-            "Anleitung.txt: User guide missing: the setup copies it into every installation", ANSI_NOTE,
+            "Anleitung.txt: User guide missing: the setup copies it into every installation", *NOTES,
             "3 problems: the setup refuses this package",
             REMAKE, f"  {TOOL_NAME} manifest {winpath(package.source)}"])
         self.assertEqual(snapshot(package.root), before)
@@ -180,7 +194,7 @@ class PackageTool(TempFolderTest):
                 self.assertTrue(any(line.startswith(expected) for line in found), found)
                 self.assertRegex(found[-1], r"^\d+ problems?: the setup refuses this package$")
                 if name == "missing payload file":  # once, by its manifest line; not again by the copy's check
-                    self.assertEqual(found, [expected, ANSI_NOTE, "1 problem: the setup refuses this package"])
+                    self.assertEqual(found, [expected, *NOTES, "1 problem: the setup refuses this package"])
                 self.assertEqual(snapshot(package.root), before)
 
     def test_a_refused_manifest_leaves_the_old_one(self):
@@ -414,13 +428,21 @@ class VendorMistakes(TempFolderTest):
                 if summary is None:
                     check = run_package_tool("check", winpath(package.root), env=self.env)
                     self.assertEqual(check.returncode, 0, (check.stdout, check.stderr))
-                    self.assertEqual(lines(check.stdout), ([said] if said else []) +
+                    self.assertEqual(lines(check.stdout), [note for note in NOTES if note != ANSI_NOTE or said] +
                                      [f"the setup accepts the package {winpath(package.root)}"])
                     continue
-                found = self.check_and_release(package, self.tmp / f"Paket-{i}.zip")
+                found = [line for line in self.check_and_release(package, self.tmp / f"Paket-{i}.zip")
+                         if not line.startswith("note: ")]
                 self.assertEqual(len(found), 2, found)
                 self.assertTrue(found[0].startswith(said), found)
                 self.assertRegex(found[1], summary)
+
+    def test_a_signed_program_is_not_noted(self):
+        package = tool_package(self.tmp)
+        replace_payload(package, "device_binding.exe", windows_program(b"device binding", certificate=b"\x30" * 64))
+        check = run_package_tool("check", winpath(package.root), env=self.env)
+        self.assertEqual(check.returncode, 0, (check.stdout, check.stderr))
+        self.assertEqual(lines(check.stdout), NOTES[1:] + [f"the setup accepts the package {winpath(package.root)}"])
 
     def test_a_test_runs_leftovers_are_noted_and_not_released(self):
         package = tool_package(self.tmp)
@@ -431,13 +453,13 @@ class VendorMistakes(TempFolderTest):
                  "package; a release leaves it out"]
         check = run_package_tool("check", winpath(package.root), env=self.env)
         self.assertEqual(check.returncode, 0, (check.stdout, check.stderr))
-        self.assertEqual(sorted(lines(check.stdout)[:-1]), sorted(notes + [ANSI_NOTE]))
+        self.assertEqual(sorted(lines(check.stdout)[:-1]), sorted(notes + NOTES))
         if WINDOWS:
             return
         archive = self.tmp / "Paket.zip"
         release = run_package_tool("release", str(package.root), str(archive), env=self.env)
         self.assertEqual(release.returncode, 0, (release.stdout, release.stderr))
-        self.assertEqual(sorted(lines(release.stdout)[:-1]), sorted(notes + [ANSI_NOTE]))
+        self.assertEqual(sorted(lines(release.stdout)[:-1]), sorted(notes + NOTES))
         with zipfile.ZipFile(archive) as zipped:
             names = zipped.namelist()
         self.assertFalse([n for n in names if n.startswith(("Setup-Ergebnis", "Ziel.vorbereitung"))], names)
