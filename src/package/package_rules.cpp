@@ -15,6 +15,7 @@
 #include "package/command_line.hpp"
 #include "package/name_rules.hpp"
 #include "package/package_error.hpp"
+#include "package/program_signature.hpp"
 #include "package/template_check.hpp"
 #include "verify/manifest_lines.hpp"
 #include "verify/manifest_names.hpp"
@@ -214,7 +215,7 @@ void check_program(const fs::Path& file, const std::string& label, ProgramKind k
     }
     head.resize(have);
     const std::string problem = program_header_problem(head, kind);
-    if (problem.empty()) return;
+    if (problem.empty()) return note_unsigned_program(*input, head, label, problems);
     throw PackageError(kind == ProgramKind::windowed ? "Not a 64-bit Windows GUI program"
                                                      : "Not a 64-bit Windows program",
                        problem);

@@ -26,7 +26,8 @@ RootEntry root_entry_kind(const fs::TreeEntry& entry);
 // contents of such a folder are not reported again). `prefix` goes before each path in the problems.
 void check_windows_names(const std::vector<fs::TreeEntry>& entries, const std::string& prefix, ProblemList& problems);
 
-// The file's headers say it is a 64-bit Windows program of `kind` for x64; else a problem of `label`.
+// The file's headers say it is a 64-bit Windows program of `kind` for x64; else a problem of `label`. One that
+// customers' Windows shows with its publisher and that is not signed is noted (program_signature.hpp).
 void check_program(const fs::Path& file, const std::string& label, ProgramKind kind, ProblemList& problems);
 
 // The payload's .exe files (those present among the seven names) are 64-bit Windows programs.

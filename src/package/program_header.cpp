@@ -10,6 +10,10 @@ namespace {
 constexpr std::size_t kNewHeaderOffset = 0x3C;   // e_lfanew in the MS-DOS header
 constexpr std::size_t kCoffHeaderSize = 20;      // after the "PE\0\0" signature
 constexpr std::size_t kSubsystemOffset = 68;     // in the optional header, PE32 and PE32+ alike
+// In the optional header: NumberOfRvaAndSizes, right before the data directories of 8 bytes each.
+constexpr std::size_t kDirectoryCountOffsetPe32 = 92;
+constexpr std::size_t kDirectoryCountOffsetPe32Plus = 108;
+constexpr std::size_t kCertificateTableEntry = 4;  // IMAGE_DIRECTORY_ENTRY_SECURITY: a file offset, not an RVA
 constexpr std::uint16_t kMachineAmd64 = 0x8664;
 constexpr std::uint16_t kMachineI386 = 0x014C;
 constexpr std::uint16_t kMachineArm64 = 0xAA64;
@@ -59,6 +63,25 @@ std::string program_header_problem(std::string_view head, ProgramKind kind) {
   }
   if (kind == ProgramKind::windowed && subsystem != kSubsystemGui) return "a console program, a windowed (GUI) program needed";
   return {};
+}
+
+bool has_certificate_table(std::string_view head, std::uint64_t file_size) {
+  if (head.size() < kNewHeaderOffset + 4 || head.substr(0, 2) != "MZ") return false;
+  const std::size_t pe = little_endian(head, kNewHeaderOffset, 4);
+  if (pe > head.size() || head.size() - pe < 4 + kCoffHeaderSize + 2) return false;
+  if (head.substr(pe, 4) != std::string_view("PE\0\0", 4)) return false;
+  const std::size_t optional = pe + 4 + kCoffHeaderSize;
+  const std::uint32_t optional_size = little_endian(head, pe + 4 + 16, 2);
+  const std::uint32_t magic = little_endian(head, optional, 2);
+  if (magic != kMagicPe32 && magic != kMagicPe32Plus) return false;
+  const std::size_t count_at = magic == kMagicPe32Plus ? kDirectoryCountOffsetPe32Plus : kDirectoryCountOffsetPe32;
+  const std::size_t entry_at = count_at + 4 + 8 * kCertificateTableEntry;
+  // The entry counts only where the header says it has it: inside the optional header, within the count.
+  if (optional_size < entry_at + 8 || head.size() - optional < entry_at + 8) return false;
+  if (little_endian(head, optional + count_at, 4) <= kCertificateTableEntry) return false;
+  const std::uint64_t offset = little_endian(head, optional + entry_at, 4);
+  const std::uint64_t size = little_endian(head, optional + entry_at + 4, 4);
+  return offset != 0 && size != 0 && offset + size <= file_size;
 }
 
 }  // namespace tavo::package

@@ -123,9 +123,10 @@ def software_files(count: int, presets: bool):
 
 
 def windows_program(text: bytes, machine: int = 0x8664, magic: int = 0x20B, subsystem: int = 3,
-                    characteristics: int = 0x0022) -> bytes:
+                    characteristics: int = 0x0022, certificate: bytes = b"") -> bytes:
     """The headers of a Windows program (x64, PE32+, console by default) followed by `text`: what the package
-    tool reads of a program, without any code."""
+    tool reads of a program, without any code. A `certificate` goes at the end, where its table (data directory
+    entry 4 of a PE32+ header) points: a signed program, as far as the headers tell."""
     dos = bytearray(64)
     dos[0:2] = b"MZ"
     struct.pack_into("<I", dos, 0x3C, 64)
@@ -133,7 +134,10 @@ def windows_program(text: bytes, machine: int = 0x8664, magic: int = 0x20B, subs
     optional = bytearray(240)
     struct.pack_into("<H", optional, 0, magic)
     struct.pack_into("<H", optional, 68, subsystem)
-    return bytes(dos) + b"PE\0\0" + coff + bytes(optional) + text
+    if certificate:
+        struct.pack_into("<I", optional, 108, 16)
+        struct.pack_into("<II", optional, 112 + 4 * 8, 64 + 4 + 20 + 240 + len(text), len(certificate))
+    return bytes(dos) + b"PE\0\0" + coff + bytes(optional) + text + certificate
 
 
 def make_package(parent: Path, name: str, *, program: Path, software_count: int = 120, presets: bool = True,

@@ -13,7 +13,7 @@ import unittest
 import zipfile
 from pathlib import Path
 
-from setup_package import PAYLOAD_NAMES, windows_program, write_manifest, write_record
+from setup_package import windows_program, write_manifest, write_record
 from tavo_e2e import (PACKAGE_TOOL, SETUP, SHIPPED_PACKAGE_TOOL, SOURCE_DIR, TOOLS_DIR, WINDOWS, WINE_RUN,
                       TempFolderTest, main, make_package, run_package_tool, run_setup, sha256, software_files, snapshot,
                       tool, winpath, write)
@@ -28,6 +28,25 @@ REMAKE = "Files changed after their manifest was made. If the changes are meant,
 ANSI_NOTE = ("note: Dateien/tset-template.ini: ANSI text (8-bit, no byte-order mark): the setup can write into it only "
              "target folders whose letters the customer's ANSI code page holds; UTF-16LE with its byte-order mark "
              "(FF FE) holds every folder name")
+
+
+def unsigned_note(path: str) -> str:
+    meets = {"TAVO-Setup.exe": "SmartScreen warns customers of an unrecognized app when they start the downloaded "
+                               "setup, and Windows names no publisher for it",
+             "Dateien/TAVO-Treiber-installieren.exe": 'the elevation consent prompt shows every customer "Unknown '
+                                                      'publisher" for it',
+             "Dateien/device_binding.exe": "Windows names no publisher for it, and Smart App Control (Windows 11) may "
+                                           "block it"}[path]
+    note = f"note: {path}: no Authenticode signature: {meets}; sign it with the vendor's code-signing certificate"
+    if path.startswith("Dateien/"):
+        return note + " before running manifest --payload: signing changes its bytes, which the payload manifest lists"
+    return note + " before running manifest: signing changes its bytes, which the package's record lists"
+
+
+# What a check of a test package notes, in order: its stand-in programs carry no certificate table, and its
+# template is ANSI text.
+NOTES = [unsigned_note("Dateien/device_binding.exe"), unsigned_note("Dateien/TAVO-Treiber-installieren.exe"),
+         ANSI_NOTE, unsigned_note("TAVO-Setup.exe")]
 
 
 def lines(output: bytes) -> list:
@@ -89,7 +108,7 @@ class PackageTool(TempFolderTest):
         package = self.package_with_special_names()
         run = self.tool("check", winpath(package.root))
         self.assertEqual(run.returncode, 0, (run.stdout, run.stderr))
-        self.assertEqual(lines(run.stdout), [ANSI_NOTE, f"the setup accepts the package {winpath(package.root)}"])
+        self.assertEqual(lines(run.stdout), NOTES + [f"the setup accepts the package {winpath(package.root)}"])
 
     def test_check_lists_every_problem_and_writes_nothing(self):
         package = tool_package(self.tmp)
@@ -117,7 +136,7 @@ class PackageTool(TempFolderTest):
             "Anleitung.txt: User guide missing: the setup copies it into every installation",
             f"Dateien/SHA256SUMS.txt: Changed after the manifests were made: recorded {recorded}, computed "
             f"{sha256((package.payload / 'SHA256SUMS.txt').read_bytes())}",
-            ANSI_NOTE,
+            *NOTES,
             "4 problems: the setup refuses this package",
             REMAKE, f"  {TOOL_NAME} manifest {winpath(package.source)}",
             "Files changed after the manifests were made. If the changes are meant, make the payload's manifest "
@@ -188,7 +207,7 @@ class PackageTool(TempFolderTest):
                 self.assertTrue(any(line.startswith(expected) for line in found), found)
                 self.assertRegex(found[-1], r"^\d+ problems?: the setup refuses this package$")
                 if name == "missing payload file":  # once, by its manifest line; not again by the copy's check
-                    self.assertEqual(found, [expected, ANSI_NOTE, "1 problem: the setup refuses this package"])
+                    self.assertEqual(found, [expected, *NOTES, "1 problem: the setup refuses this package"])
                 self.assertEqual(snapshot(package.root), before)
 
     def test_a_refused_manifest_leaves_the_old_one(self):
@@ -266,6 +285,7 @@ VENDOR_MISTAKES = [
 # The mistakes above that the setup itself refuses; it installs the others, which only the tool refuses.
 SETUP_REFUSES = {"a link deep in a tree"}
 CUSTOMERS_SUMMARY = r"^\d+ problems?: customers would meet (it|them); a release refuses this package$"
+SETUP_SUMMARY = r"^\d+ problems?: the setup refuses this package$"
 
 
 def utf16(text: str, order: str) -> bytes:
@@ -273,15 +293,20 @@ def utf16(text: str, order: str) -> bytes:
 
 
 TEMPLATE_TEXT = "[StaticPath]\r\nTavoBackups=C:/old/Backups/\r\n"
-UNFIT = "Dateien/tset-template.ini: Settings template unreadable on Windows: "
-# Templates as a vendor's editor may save them: (title, bytes, the line the check says, or None when it passes).
+UTF8_TEMPLATE = ("; Grüße\r\n" + TEMPLATE_TEXT).encode("utf-8")
+MISREAD = "Dateien/tset-template.ini: Settings template misread on Windows: "
+REFUSED = "Dateien/tset-template.ini: Cannot configure editor: "
+# Templates as a vendor's editor may save them: (title, bytes, the line the check says, or None when it passes,
+# and the summary when it is a problem).
 TEMPLATES = [
-    ("UTF-16LE with its mark", b"\xff\xfe" + utf16(TEMPLATE_TEXT, "le"), None),
-    ("ANSI", TEMPLATE_TEXT.encode("cp1252"), ANSI_NOTE),
-    ("UTF-16 without a mark", utf16(TEMPLATE_TEXT, "le"), UNFIT + "UTF-16 without a byte-order mark"),
-    ("empty", b"", UNFIT + "empty"),
-    ("UTF-8 with a mark", b"\xef\xbb\xbf" + TEMPLATE_TEXT.encode(), UNFIT + "UTF-8 with a byte-order mark"),
-    ("UTF-16BE with its mark", b"\xfe\xff" + utf16(TEMPLATE_TEXT, "be"), UNFIT + "UTF-16BE"),
+    ("UTF-16LE with its mark", b"\xff\xfe" + utf16(TEMPLATE_TEXT, "le"), None, None),
+    ("ANSI", TEMPLATE_TEXT.encode("cp1252"), ANSI_NOTE, None),
+    ("UTF-8 without a mark", UTF8_TEMPLATE, MISREAD + "UTF-8 without a byte-order mark", CUSTOMERS_SUMMARY),
+    ("UTF-8 with a mark", b"\xef\xbb\xbf" + TEMPLATE_TEXT.encode(), MISREAD + "UTF-8 with a byte-order mark",
+     CUSTOMERS_SUMMARY),
+    ("UTF-16 without a mark", utf16(TEMPLATE_TEXT, "le"), REFUSED + "UTF-16 without a byte-order mark", SETUP_SUMMARY),
+    ("empty", b"", REFUSED + "empty", SETUP_SUMMARY),
+    ("UTF-16BE with its mark", b"\xfe\xff" + utf16(TEMPLATE_TEXT, "be"), REFUSED + "UTF-16BE", SETUP_SUMMARY),
 ]
 
 
@@ -356,7 +381,8 @@ class VendorMistakes(TempFolderTest):
     def test_the_setup_installs_what_only_the_tool_refuses(self):
         # What the tool says of these is true only if the setup goes through with them: it does.
         cases = [("a file added after the manifest", lambda p: write(p.source / "Tavo/neu.txt", b"neu")),
-                 ("a file in Dateien besides the seven", lambda p: write(p.payload / "readme.txt", b"x"))]
+                 ("a file in Dateien besides the seven", lambda p: write(p.payload / "readme.txt", b"x")),
+                 ("a UTF-8 template without a mark", lambda p: replace_payload(p, "tset-template.ini", UTF8_TEMPLATE))]
         for i, (title, change) in enumerate(cases):
             with self.subTest(title):
                 package = make_package(self.tmp, f"Paket-{i}")
@@ -407,22 +433,29 @@ class VendorMistakes(TempFolderTest):
             f"Ziel.vorbereitung-alt: Not part of a setup package: {root}"])
         self.assertRegex(found[-1], r"^4 problems: customers would meet them; a release refuses this package$")
 
-    def test_each_template_the_customers_windows_would_misread_is_refused(self):
-        for i, (title, data, said) in enumerate(TEMPLATES):
+    def test_each_template_that_windows_would_misread_is_refused(self):
+        for i, (title, data, said, summary) in enumerate(TEMPLATES):
             with self.subTest(title):
                 package = tool_package(self.tmp, f"Paket-{i}")
-                (package.payload / "tset-template.ini").write_bytes(data)
-                write_manifest(package.payload, PAYLOAD_NAMES)
-                if said is None or said.startswith("note: "):
+                replace_payload(package, "tset-template.ini", data)
+                if summary is None:
                     check = run_package_tool("check", winpath(package.root), env=self.env)
                     self.assertEqual(check.returncode, 0, (check.stdout, check.stderr))
-                    self.assertEqual(lines(check.stdout), ([said] if said else []) +
+                    self.assertEqual(lines(check.stdout), [note for note in NOTES if note != ANSI_NOTE or said] +
                                      [f"the setup accepts the package {winpath(package.root)}"])
                     continue
-                found = self.check_and_release(package, self.tmp / f"Paket-{i}.zip")
+                found = [line for line in self.check_and_release(package, self.tmp / f"Paket-{i}.zip")
+                         if not line.startswith("note: ")]
                 self.assertEqual(len(found), 2, found)
                 self.assertTrue(found[0].startswith(said), found)
-                self.assertRegex(found[1], CUSTOMERS_SUMMARY)
+                self.assertRegex(found[1], summary)
+
+    def test_a_signed_program_is_not_noted(self):
+        package = tool_package(self.tmp)
+        replace_payload(package, "device_binding.exe", windows_program(b"device binding", certificate=b"\x30" * 64))
+        check = run_package_tool("check", winpath(package.root), env=self.env)
+        self.assertEqual(check.returncode, 0, (check.stdout, check.stderr))
+        self.assertEqual(lines(check.stdout), NOTES[1:] + [f"the setup accepts the package {winpath(package.root)}"])
 
     def test_a_test_runs_leftovers_are_noted_and_not_released(self):
         package = tool_package(self.tmp)
@@ -433,13 +466,13 @@ class VendorMistakes(TempFolderTest):
                  "package; a release leaves it out"]
         check = run_package_tool("check", winpath(package.root), env=self.env)
         self.assertEqual(check.returncode, 0, (check.stdout, check.stderr))
-        self.assertEqual(sorted(lines(check.stdout)[:-1]), sorted(notes + [ANSI_NOTE]))
+        self.assertEqual(sorted(lines(check.stdout)[:-1]), sorted(notes + NOTES))
         if WINDOWS:
             return
         archive = self.tmp / "Paket.zip"
         release = run_package_tool("release", str(package.root), str(archive), env=self.env)
         self.assertEqual(release.returncode, 0, (release.stdout, release.stderr))
-        self.assertEqual(sorted(lines(release.stdout)[:-2]), sorted(notes + [ANSI_NOTE]))  # then what it wrote
+        self.assertEqual(sorted(lines(release.stdout)[:-2]), sorted(notes + NOTES))  # then what it wrote
         with zipfile.ZipFile(archive) as zipped:
             names = zipped.namelist()
         self.assertFalse([n for n in names if n.startswith(("Setup-Ergebnis", "Ziel.vorbereitung"))], names)

@@ -55,6 +55,9 @@ const std::map<Place, std::string> kToleratedWindows = {
     {{"FindClose", "handles_win.hpp close_owned_listing"}, "the end of a listing that was read"},
     {{"CloseHandle", "input_file_win.cpp close"}, "the close of a file that was only read"},
     {{"CloseHandle", "held_folder_win.cpp close"}, "the close of a held folder's handle: a folder has no data to lose"},
+    {{"GetFileInformationByHandleEx", "file_identity_win.cpp identity_of"},
+     "the 128-bit file id of a program whose size the check reads for its signature: refused, the 64-bit index is "
+     "read instead, as on a file system that has no 128-bit ids"},
     {{"MoveFileExW", "temporary_file_win.cpp move_into_place"},
      "access denied at the rename of the new manifest into place is waited out"},
 };

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "package/case_folding.hpp"
 #include "support/windows_program.hpp"
@@ -17,10 +18,20 @@ constexpr std::size_t kCharacteristics = 86;
 constexpr std::size_t kMagic = 88;
 constexpr std::size_t kSubsystem = 88 + 68;
 
+// In the optional header (at 88): the count of data directories and the certificate table's entry (4).
+constexpr std::size_t kDirectoryCount = 88 + 108;
+constexpr std::size_t kCertificateEntry = 88 + 112 + 4 * 8;
+constexpr std::size_t kDirectoryCount32 = 88 + 92;
+constexpr std::size_t kCertificateEntry32 = 88 + 96 + 4 * 8;
+
 std::string with16(std::string bytes, std::size_t at, unsigned value) {
   bytes[at] = static_cast<char>(value & 0xFF);
   bytes[at + 1] = static_cast<char>(value >> 8);
   return bytes;
+}
+
+std::string with32(std::string bytes, std::size_t at, unsigned value) {
+  return with16(with16(std::move(bytes), at, value & 0xFFFF), at + 2, value >> 16);
 }
 
 TEST(ProgramHeader, OnlyX64WindowsProgramsPass) {
@@ -57,6 +68,42 @@ TEST(ProgramHeader, OnlyX64WindowsProgramsPass) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(program_header_problem(c.bytes, c.kind), c.expected) << c.title;
+  }
+}
+
+TEST(ProgramHeader, ACertificateTableIsThereOnlyWithinTheFile) {
+  const std::string certificate(32, 'c');  // what stands for the signature
+  const std::string program = with32(test::windows_program(certificate), kDirectoryCount, 16);
+  const unsigned at = static_cast<unsigned>(program.size() - certificate.size());
+  const auto with_entry = [](std::string bytes, std::size_t entry, unsigned offset, unsigned size) {
+    return with32(with32(std::move(bytes), entry, offset), entry + 4, size);
+  };
+  const std::string pe32 = with32(with16(program, kMagic, 0x10B), kDirectoryCount32, 16);
+  const struct {
+    const char* title;
+    std::string bytes;
+    std::size_t file_size;
+    bool signed_;
+  } cases[] = {
+      {"no data directories", test::windows_program(certificate), program.size(), false},
+      {"the entry past the directories counted", with_entry(with32(program, kDirectoryCount, 4), kCertificateEntry,
+                                                            at, 32), program.size(), false},
+      {"an empty entry", program, program.size(), false},
+      {"an entry of size 0", with_entry(program, kCertificateEntry, at, 0), program.size(), false},
+      {"an entry at offset 0", with_entry(program, kCertificateEntry, 0, 32), program.size(), false},
+      {"a table at the end of the file", with_entry(program, kCertificateEntry, at, 32), program.size(), true},
+      {"a table in a file longer than the head read", with_entry(program, kCertificateEntry, 70000, 4000),
+       74000, true},
+      {"a table beyond the end of the file", with_entry(program, kCertificateEntry, at, 33), program.size(), false},
+      {"a table far beyond the file", with_entry(program, kCertificateEntry, 0xFFFFFFF0u, 32), program.size(),
+       false},
+      {"the entry beyond the optional header", with16(with_entry(program, kCertificateEntry, at, 32), 68 + 16, 144),
+       program.size(), false},
+      {"a 32-bit program's table", with_entry(pe32, kCertificateEntry32, at, 32), program.size(), true},
+      {"no PE header", "MZ" + std::string(300, '\0'), 302, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(has_certificate_table(c.bytes, c.file_size), c.signed_) << c.title;
   }
 }
 

@@ -4,6 +4,9 @@
 
 #include <string>
 
+#include "install/ini_encoding.hpp"
+#include "tavo/build_config.hpp"
+
 namespace tavo::package {
 namespace {
 
@@ -18,35 +21,54 @@ std::string utf16(const std::string& ascii, bool little_endian) {
   return bytes;
 }
 
+bool starts_with(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
+
 const std::string kText = "[StaticPath]\r\nTavoBackups=C:/old/Backups/\r\n";
 
 struct TemplateCase {
   const char* title;
   std::string bytes;
   Kind kind;
-  const char* reason_start;  // of a refused template
+  const char* reason_start;  // of a misread or refused template
 };
 
-TEST(TemplateVerdict, OnlyWhatWindowsReadsAsMeantPasses) {
+// Each template as the setup's Windows build takes it: refused before anything is written, taken but misread,
+// or taken as meant (ANSI ones with a note).
+TEST(TemplateVerdict, EachTemplateAsTheSetupOnWindowsTakesIt) {
   const TemplateCase cases[] = {
       {"UTF-16LE with its mark", "\xFF\xFE" + utf16(kText, true), Kind::unicode, ""},
-      {"ANSI", kText, Kind::ansi, ""},
+      {"ASCII", kText, Kind::ansi, ""},
       {"ANSI with letters of a code page", "[A]\r\nB=C:/Gr\xFC\xDF" "e/\r\n", Kind::ansi, ""},
-      {"UTF-8 without a mark", "[A]\r\nB=C:/Gr\xC3\xBC\xC3\x9F" "e/\r\n", Kind::ansi, ""},
-      {"empty", "", Kind::refused, "empty"},
-      {"nothing but the UTF-16LE mark", "\xFF\xFE", Kind::refused, "empty"},
-      {"UTF-16LE without a mark", utf16(kText, true), Kind::refused, "UTF-16 without a byte-order mark"},
-      {"UTF-16BE without a mark", utf16(kText, false), Kind::refused, "UTF-16 without a byte-order mark"},
-      {"UTF-16BE with its mark", "\xFE\xFF" + utf16(kText, false), Kind::refused, "UTF-16BE"},
-      {"UTF-8 with a mark", "\xEF\xBB\xBF" + kText, Kind::refused, "UTF-8 with a byte-order mark"},
-      {"a single NUL in 8-bit text", kText + std::string(1, '\0'), Kind::refused, "NUL bytes in 8-bit text"},
+      {"UTF-8 letters beside an ANSI one", "[A]\r\nB=C:/Gr\xC3\xBC\xDF" "e/\r\n", Kind::ansi, ""},
+      {"UTF-8 without a mark", "; Gr\xC3\xBC\xC3\x9F" "e\r\n" + kText, Kind::misread,
+       "UTF-8 without a byte-order mark, letters beyond ASCII from line 1 on"},
+      {"UTF-8 without a mark, letters in a value", "[A]\r\nB=C:/Gr\xC3\xBC\xC3\x9F" "e/\r\n", Kind::misread,
+       "UTF-8 without a byte-order mark, letters beyond ASCII from line 2 on"},
+      {"UTF-8 with a mark", "\xEF\xBB\xBF" + kText, Kind::misread, "UTF-8 with a byte-order mark"},
+      {"nothing but the UTF-8 mark", "\xEF\xBB\xBF", Kind::misread, "UTF-8 with a byte-order mark"},
+      {"UTF-16BE mark before 8-bit text", "\xFE\xFF" + kText, Kind::misread, "UTF-16BE"},
+      {"empty", "", Kind::setup_refuses, "empty: not one section"},
+      {"nothing but the UTF-16LE mark", "\xFF\xFE", Kind::setup_refuses, "nothing but the byte-order mark"},
+      {"UTF-16LE blanks", "\xFF\xFE" + utf16(" \r\n", true), Kind::setup_refuses, "no text but blanks and line ends"},
+      {"8-bit blanks", "\r\n\t \r\n", Kind::setup_refuses, "no text but blanks and line ends"},
+      {"a NUL in UTF-16LE text", "\xFF\xFE" + utf16("[A]", true) + std::string(2, '\0') + utf16("\r\n", true),
+       Kind::setup_refuses, "a NUL character in its UTF-16LE text (unit 3 "},
+      {"UTF-16LE without a mark", utf16(kText, true), Kind::setup_refuses, "UTF-16 without a byte-order mark"},
+      {"UTF-16BE without a mark", utf16(kText, false), Kind::setup_refuses, "UTF-16 without a byte-order mark"},
+      {"UTF-16BE with its mark", "\xFE\xFF" + utf16(kText, false), Kind::setup_refuses, "UTF-16BE"},
+      {"a single NUL in 8-bit text", kText + std::string(1, '\0'), Kind::setup_refuses, "NUL bytes in 8-bit text"},
   };
   for (const TemplateCase& c : cases) {
     SCOPED_TRACE(c.title);
     const TemplateVerdict verdict = judge_template(c.bytes);
     EXPECT_EQ(verdict.kind, c.kind) << verdict.reason;
-    EXPECT_EQ(verdict.reason.rfind(c.reason_start, 0), 0u) << verdict.reason;
-    if (c.kind != Kind::refused) EXPECT_EQ(verdict.reason, "");
+    EXPECT_TRUE(starts_with(verdict.reason, c.reason_start)) << verdict.reason;
+    if (c.kind == Kind::unicode || c.kind == Kind::ansi) EXPECT_EQ(verdict.reason, "");
+    // The setup's own judgement. Natively it reads the UTF-8 and UTF-16BE marks, which Windows does not.
+    if (build_config::windows || !(starts_with(c.bytes, "\xEF\xBB\xBF") || starts_with(c.bytes, "\xFE\xFF"))) {
+      const std::optional<std::string> refused = install::ini_text_problem(c.bytes);
+      EXPECT_EQ(c.kind == Kind::setup_refuses, refused.has_value()) << refused.value_or("taken");
+    }
   }
 }
 
