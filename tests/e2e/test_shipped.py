@@ -3,18 +3,21 @@ and the Windows build's documented rules among its items) changes nothing in a r
 record, the same installation as a clean run. The programs of bin/ do not even hold those names.
 
 The shipped setup run here (shipped-test-bin/) is bin/'s program with the fixture driver DLLs' digests linked in:
-the two files differ in the digests alone, which is checked too."""
+the two files differ in the digests alone, which is checked too.
+
+The programs built from the shipped layers carry no debugging information and no build folder's name: that
+information lies beside each in <program>.debug, which the program names in its .gnu_debuglink."""
 
 import os
 import shutil
 import subprocess
-import tempfile
 import time
+import zlib
 from pathlib import Path
 
 from setup_package import ORIGINAL_DLL, PATCHED_DLL, sha256
-from tavo_e2e import (DOOR_SETTINGS, OK_REPORT, PACKAGE_TOOL, SETUP, SHIPPED_PACKAGE_TOOL, SHIPPED_SETUP, WINDOWS,
-                      InstallationTest, main, make_package, setup_command, snapshot, winpath)
+from tavo_e2e import (BUILD_DIR, DOOR_SETTINGS, OK_REPORT, PACKAGE_TOOL, SETUP, SHIPPED_PACKAGE_TOOL, SHIPPED_SETUP,
+                      SOURCE_DIR, WINDOWS, InstallationTest, main, make_package, setup_command, snapshot, winpath)
 
 BIN_SETUP = Path(os.environ.get("TAVO_BIN_SETUP", SETUP.parent.parent / "bin" / SETUP.name))
 BIN_PACKAGE_TOOL = Path(os.environ.get("TAVO_BIN_PACKAGE", BIN_SETUP.parent / PACKAGE_TOOL.name))
@@ -22,29 +25,41 @@ CREATE_FOLDER = "CreateDirectoryW" if WINDOWS else "mkdirat"
 TIMEOUT = 600
 
 
-def loaded_part(program: Path) -> bytes:
-    """A program without its debugging information: what runs. The linker merges the debugging strings by their
-    tails, so the names of the two digest sources' folders can move every reference to those strings."""
-    objcopy = shutil.which("x86_64-w64-mingw32-objcopy" if WINDOWS else "objcopy")
-    if objcopy is None:
-        raise AssertionError("objcopy is missing: scripts/install-deps installs it")
-    with tempfile.TemporaryDirectory() as folder:
-        stripped = Path(folder) / program.name
-        subprocess.run([objcopy, "--strip-debug", str(program), str(stripped)], check=True)
-        return stripped.read_bytes()
+def section_names(program: Path) -> list:
+    """The names of a program's sections, as objdump lists them (long PE names resolved)."""
+    objdump = shutil.which("x86_64-w64-mingw32-objdump" if WINDOWS else "objdump")
+    if objdump is None:
+        raise AssertionError("objdump is missing: scripts/install-deps installs it")
+    listing = subprocess.run([objdump, "-h", str(program)], check=True, stdout=subprocess.PIPE, text=True).stdout
+    return [line.split()[1] for line in listing.splitlines() if line.split() and line.split()[0].isdigit()]
 
 
-def link_stamps_blanked(data: bytes) -> bytes:
-    """A program with what the linker stamps on each link blanked: the ELF build-id (a digest of the whole file),
-    the PE header's time and checksum."""
+def debug_link_crc_at(data: bytes, debug_file: Path) -> int:
+    """The offset of the CRC-32 in the program's .gnu_debuglink: the debug file's name, a NUL, padding to four
+    bytes, the CRC."""
+    name = debug_file.name.encode() + b"\0"
+    at = data.find(name)
+    if at < 0 or data.find(name, at + 1) >= 0:
+        raise AssertionError(f"not one .gnu_debuglink naming {debug_file.name}")
+    return at + (len(name) + 3) // 4 * 4
+
+
+def pe_header(data: bytes) -> int:
+    return int.from_bytes(data[0x3C:0x40], "little")
+
+
+def contents_digests_blanked(data: bytes, debug_file: Path) -> bytes:
+    """A program with what is computed from its bytes blanked (no time: the PE header's time stamp is 0): the
+    debug file's CRC in the .gnu_debuglink, the ELF build-id (a digest of the link) and the PE checksum."""
     data = bytearray(data)
+    crc = debug_link_crc_at(data, debug_file)
+    data[crc:crc + 4] = bytes(4)
     if data[:4] == b"\x7fELF":
         note = data.find(b"\x04\0\0\0\x14\0\0\0\x03\0\0\0GNU\0")  # NT_GNU_BUILD_ID, 20 bytes
         if note >= 0:
             data[note + 16:note + 36] = bytes(20)
     elif data[:2] == b"MZ":
-        header = int.from_bytes(data[0x3C:0x40], "little")
-        data[header + 8:header + 12] = bytes(4)  # TimeDateStamp
+        header = pe_header(data)
         data[header + 24 + 64:header + 24 + 68] = bytes(4)  # CheckSum
     return bytes(data)
 
@@ -137,13 +152,33 @@ class ShippedHasNoTestSwitches(InstallationTest):
         if WINDOWS:
             self.assertIn("TAVO_DOOR".encode("utf-16-le"), data)  # the documented rules' wide read
 
+    def test_the_shipped_programs_keep_their_debugging_information_beside_them(self):
+        for program in [BIN_SETUP, BIN_PACKAGE_TOOL, SHIPPED_SETUP, SHIPPED_PACKAGE_TOOL]:
+            with self.subTest(program=str(program)):
+                debug_file = program.with_name(program.name + ".debug")
+                self.assertEqual([name for name in section_names(program) if name.startswith(".debug")], [])
+                self.assertIn(".gnu_debuglink", section_names(program))
+                self.assertTrue({".debug_info", ".debug_line"} <= set(section_names(debug_file)))
+                data, debug = program.read_bytes(), debug_file.read_bytes()
+                crc = debug_link_crc_at(data, debug_file)
+                self.assertEqual(int.from_bytes(data[crc:crc + 4], "little"), zlib.crc32(debug), "the debug file's CRC")
+                if WINDOWS:
+                    self.assertEqual(data[pe_header(data) + 8:pe_header(data) + 12], bytes(4), "TimeDateStamp")
+                # The folders are named as every build names them, not as they lie on this machine.
+                self.assertIn(b"/tavo-setup/src/", debug)
+                if b"__asan_init" in data:
+                    continue  # AddressSanitizer's records of the globals name each source as the compiler got it
+                for folder in {SOURCE_DIR.resolve(), BUILD_DIR.resolve(), SOURCE_DIR, BUILD_DIR}:
+                    self.assertNotIn(str(folder).encode(), data)
+                    self.assertNotIn(str(folder).encode(), debug)
+
     def test_the_shipped_test_programs_are_bin_s_with_the_fixture_digests(self):
         configured = os.environ.get("TAVO_CONFIGURED_DRIVER_DLL_SHA256", "").split(":")
         self.assertEqual(len(configured), 2, "TAVO_CONFIGURED_DRIVER_DLL_SHA256: original:patched")
         fixture = [sha256(ORIGINAL_DLL), sha256(PATCHED_DLL)]
         for shipped, tested in [(BIN_SETUP, SHIPPED_SETUP), (BIN_PACKAGE_TOOL, SHIPPED_PACKAGE_TOOL)]:
             with self.subTest(program=shipped.name):
-                data = loaded_part(shipped)
+                data = shipped.read_bytes()
                 if b"__asan_init" in data:
                     # AddressSanitizer's records of the globals differ between the two links; the product is
                     # never built so, and the native and Windows builds are compared.
@@ -152,9 +187,11 @@ class ShippedHasNoTestSwitches(InstallationTest):
                     self.assertEqual(data.count(digest.encode()), 1, digest)
                 for digest, replacement in zip(configured, fixture):
                     data = data.replace(digest.encode(), replacement.encode())
-                self.assertTrue(link_stamps_blanked(data) == link_stamps_blanked(loaded_part(tested)),
+                # The debug files differ too: each names its own digest source (generated/shipped, .../fixture).
+                debug_file = Path(shipped.name + ".debug")
+                self.assertTrue(contents_digests_blanked(data, debug_file) ==
+                                contents_digests_blanked(tested.read_bytes(), debug_file),
                                 f"{tested} is not {shipped} with other digests")
-
 
 if __name__ == "__main__":
     main()
