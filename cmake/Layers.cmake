@@ -42,15 +42,35 @@ function(tavo_driver_digest_libraries)
     target_include_directories(${target} PRIVATE ${CMAKE_BINARY_DIR}/layers/verify)
     tavo_warnings(${target})
   endforeach()
+  foreach(verifier IN ITEMS signature_verifier no_signature_verifier)
+    add_library(tavo_${verifier} OBJECT ${PROJECT_SOURCE_DIR}/src/${verifier}.cpp)
+    target_include_directories(tavo_${verifier} PRIVATE ${CMAKE_BINARY_DIR}/layers/verify
+                               ${CMAKE_BINARY_DIR}/layers/fs ${CMAKE_BINARY_DIR}/layers/sys
+                               ${CMAKE_BINARY_DIR}/layers/common ${CMAKE_BINARY_DIR}/generated/common)
+    tavo_warnings(tavo_${verifier})
+  endforeach()
 endfunction()
 
-# Links the known driver DLL digests into a program: `kind` is shipped, fixture or signed. An object library's
-# objects go into the link itself, wherever the layers that read them stand on the command line.
+# Links the known driver DLL digests and the package key into a program: `kind` is shipped, fixture or signed.
+# An object library's objects go into the link itself, wherever the layers that read them stand on the command
+# line. The signature verification comes with them, but for a setup (SETUP) whose kind has no key, which
+# verifies nothing and is kept free of the curve's code.
 function(tavo_link_driver_digests target kind)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "SETUP" "" "")
   if(kind STREQUAL "shipped")
     target_link_libraries(${target} PRIVATE tavo_driver_digests)
+    set(has_key "${TAVO_PACKAGE_PUBLIC_KEY}")
   else()
     target_link_libraries(${target} PRIVATE tavo_driver_digests_${kind})
+    set(has_key "")
+    if(kind STREQUAL "signed")
+      set(has_key yes)
+    endif()
+  endif()
+  if(arg_SETUP AND has_key STREQUAL "")
+    target_link_libraries(${target} PRIVATE tavo_no_signature_verifier)
+  else()
+    target_link_libraries(${target} PRIVATE tavo_signature_verifier)
   endif()
 endfunction()
 

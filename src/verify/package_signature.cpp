@@ -2,7 +2,6 @@
 
 #include "common/error.hpp"
 #include "common/utf8.hpp"
-#include "verify/ecdsa_p256.hpp"
 #include "verify/known_digests.hpp"
 #include "verify/sha256.hpp"
 #include "verify/sha256_engine.hpp"
@@ -152,7 +151,8 @@ std::string signed_message(std::string_view signed_part) {
 }
 
 bool signature_holds(const PackageKey& key, std::string_view signed_part, const Signature& signature) {
-  return ecdsa_p256_verify(key.point, sha256_of(signed_message(signed_part)), signature);
+  if (signature_verifier == nullptr) throw Error(kSignatureInvalid, "this program was built to verify no signature");
+  return signature_verifier(key.point, sha256_of(signed_message(signed_part)), signature);
 }
 
 std::optional<PackageKey> built_in_package_key() {
