@@ -1,5 +1,7 @@
 #include "fs/input_file.hpp"
 
+#include <algorithm>
+
 namespace tavo::fs {
 
 std::optional<InputFile> InputFile::open(const Path& path) {
@@ -22,16 +24,22 @@ std::optional<InputFile> InputFile::open_in(const HeldFolder& folder, std::wstri
 }
 
 std::optional<std::string> InputFile::read_up_to(std::size_t max_bytes) {
-  std::string bytes(max_bytes, '\0');
-  std::size_t filled = 0;
-  while (filled < max_bytes) {
-    const std::optional<std::size_t> got =
-        read(reinterpret_cast<unsigned char*>(bytes.data()) + filled, max_bytes - filled);
-    if (!got) return std::nullopt;
-    if (*got == 0) break;
-    filled += *got;
+  // Grown as the bytes come, so that a generous bound (a whole manifest) costs no memory that the file does not
+  // fill; a bound of one chunk or less is read as one call asks.
+  constexpr std::size_t kChunk = 0x10000;
+  std::string bytes;
+  if (const std::optional<std::uint64_t> size = size_at_opening()) {
+    bytes.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(*size, max_bytes)));
   }
-  bytes.resize(filled);
+  while (bytes.size() < max_bytes) {
+    const std::size_t filled = bytes.size();
+    const std::size_t wanted = std::min(kChunk, max_bytes - filled);
+    bytes.resize(filled + wanted);
+    const std::optional<std::size_t> got = read(reinterpret_cast<unsigned char*>(bytes.data()) + filled, wanted);
+    if (!got) return std::nullopt;
+    bytes.resize(filled + *got);
+    if (*got == 0) break;
+  }
   return bytes;
 }
 

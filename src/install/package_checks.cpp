@@ -19,12 +19,7 @@ std::vector<CheckStep> held_content_checks(const CheckedPackage& package) {
   using namespace verify;
   HeldPackage* held = package.held;
   const fs::Path source_dir = package.source_dir;
-  std::vector<CheckStep> steps;
-  // With the vendor's key built in, the signature comes before any other file of the package is read.
-  if (const std::optional<PackageKey> key = built_in_package_key()) {
-    steps.push_back({named(kPayloadFolderName, kRecordName), [held, key = *key] { held->verify_signature(key); }});
-  }
-  std::vector<CheckStep> rest = {
+  std::vector<CheckStep> steps = {
       {named(kPayloadFolderName, kManifestName),
        [held] {
          verify_payload_entries(held->payload("Payload manifest missing"), nullptr, &held->hashed(),
@@ -43,7 +38,11 @@ std::vector<CheckStep> held_content_checks(const CheckedPackage& package) {
          check_driver_dll_version(source_dir);
        }},
   };
-  for (CheckStep& step : rest) steps.push_back(std::move(step));
+  // With the vendor's key built in, the signature comes before any other file of the package is read.
+  if (const std::optional<PackageKey> key = built_in_package_key()) {
+    steps.insert(steps.begin(),
+                 CheckStep(named(kPayloadFolderName, kRecordName), [held, key = *key] { held->verify_signature(key); }));
+  }
   return steps;
 }
 
@@ -52,14 +51,7 @@ std::vector<CheckStep> content_checks(const CheckedPackage& package) {
   if (package.held != nullptr) return held_content_checks(package);
   const fs::Path payload_dir = fs::join(package.root, kPayloadFolderName);
   const fs::Path source_dir = package.source_dir;
-  std::vector<CheckStep> steps;
-  if (const std::optional<PackageKey> key = built_in_package_key()) {
-    steps.push_back({named(kPayloadFolderName, kRecordName), [root = package.root, key = *key] {
-                       HeldPackage held(root);
-                       held.verify_signature(key);
-                     }});
-  }
-  std::vector<CheckStep> rest = {
+  std::vector<CheckStep> steps = {
       {named(kPayloadFolderName, kManifestName),
        [payload_dir, lines = package.payload_lines] {
          lines != nullptr ? verify_payload_entries(payload_dir, *lines) : verify_payload_entries(payload_dir);
@@ -77,7 +69,12 @@ std::vector<CheckStep> content_checks(const CheckedPackage& package) {
        },
        [source_dir] { return has_original_software(source_dir); }},
   };
-  for (CheckStep& step : rest) steps.push_back(std::move(step));
+  if (const std::optional<PackageKey> key = built_in_package_key()) {
+    steps.insert(steps.begin(), CheckStep(named(kPayloadFolderName, kRecordName), [root = package.root, key = *key] {
+                   HeldPackage held(root);
+                   held.verify_signature(key);
+                 }));
+  }
   return steps;
 }
 

@@ -47,8 +47,8 @@ std::string last_name(const fs::Path& path) {
   return utf8_from_wide(separator == std::wstring::npos ? text : text.substr(separator + 1));
 }
 
-// The record as it is; nothing when there is none. One that cannot be read raises FileSystemError "read": taken
-// as missing, it would be written anew or reported missing for a reason that is not the package's.
+}  // namespace
+
 std::optional<std::string> read_record(const fs::Path& root) {
   const fs::Path path = record_path(root);
   std::error_code error;
@@ -58,8 +58,6 @@ std::optional<std::string> read_record(const fs::Path& root) {
   if (!bytes) throw fs::FileSystemError("read", file ? last_system_error() : error, path);
   return bytes;
 }
-
-}  // namespace
 
 std::string package_record_now(const fs::Path& root) {
   std::vector<verify::RecordedFile> files;
@@ -98,7 +96,6 @@ void check_package_record(const fs::Path& root, ProblemList& problems, std::map<
   problems.check(label, [&] { bytes = read_record(root); });
   if (problems.has_problem_of(label)) return;
   if (!bytes) {
-    if (problems.has_problem_of(label)) return;
     problems.add(label, "Record missing: nothing says what Anleitung.txt, TAVO-Setup.exe and the manifests were "
                         "when the manifests were made");
     problems.advise("The package's record is written with each manifest; make the payload's manifest again:");
@@ -121,11 +118,10 @@ void check_package_record(const fs::Path& root, ProblemList& problems, std::map<
     if (listed != nullptr) digests[place] = *listed;
     const fs::Path path = place_path(root, place);
     const std::string file = utf8_from_wide(place);
-    bool there = false;
     std::string computed;
     problems.check(file, [&] {
-      there = is_there(path);  // missing: the setup's own checks and the root's rules say so
-      if (there) computed = verify::file_sha256(path);
+      // Missing: the setup's own checks and the root's rules say so.
+      if (is_there(path)) computed = verify::file_sha256(path);
     });
     if (computed.empty()) continue;
     if (listed == nullptr) {

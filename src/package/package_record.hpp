@@ -20,6 +20,11 @@ struct WrittenRecord {
 };
 [[nodiscard]] std::optional<WrittenRecord> record_package_after_manifest(const fs::Path& folder);
 
+// The record of the package at `root` as it is; nothing when there is none. One that cannot be read raises
+// FileSystemError "read": taken as missing, it would be written anew or reported missing for a reason that is not
+// the package's.
+[[nodiscard]] std::optional<std::string> read_record(const fs::Path& root);
+
 // The unsigned record of the package at `root` as its files are now (those of the four that are there).
 [[nodiscard]] std::string package_record_now(const fs::Path& root);
 

@@ -43,14 +43,13 @@ std::string run_command(const Command& command, Progress& progress, ProblemList&
       check_package(command.folder, progress, problems);
       return "the setup accepts the package " + shown(command.folder);
     case Action::release: {
-      std::string signed_by;
-      if (!command.key.empty()) {
-        signed_by = sign_package(command.folder, command.key, progress, problems);
-        if (!problems.empty()) return {};
-      }
-      const Released released = release_package(command.folder, command.archive, progress, problems);
+      std::optional<SigningKey> key;  // a key file that is no key fails before the package is read
+      if (!command.key.empty()) key.emplace(command.key);
+      const Released released =
+          release_package(command.folder, command.archive, key ? &*key : nullptr, progress, problems);
       if (!problems.empty()) return {};
-      return (signed_by.empty() ? std::string() : "signed the package with key id " + signed_by + "\n") + "wrote " +
+      return (released.key_id.empty() ? std::string() : "signed the package with key id " + released.key_id + "\n") +
+             "wrote " +
              shown(command.archive) + ": " + std::to_string(released.files) + " files\nSHA-256 " + released.sha256 +
              " (written to " + shown(digest_file_of(command.archive)) + ")";
     }

@@ -16,9 +16,8 @@
 #include "package/package_error.hpp"
 #include "package/signing.hpp"
 #include "package/zip_archive.hpp"
-#include "common/system_error.hpp"
-#include "fs/input_file.hpp"
 #include "fs/temporary_file.hpp"
+#include "package/package_record.hpp"
 #include "verify/package_layout.hpp"
 #include "verify/package_signature.hpp"
 #include "verify/sha256.hpp"
@@ -29,9 +28,30 @@ namespace {
 // The setup program, at the package's root in a release.
 constexpr wchar_t kSetupProgramName[] = L"TAVO-Setup.exe";
 
+// Signs the record of a package that the check has just accepted: that record, which the check compared with the
+// files, not the files read once more. Returns the key id; nothing with problems, and then nothing is written.
+std::string sign_checked_package(const fs::Path& root, const SigningKey& key, ProblemList& problems) {
+  const std::optional<std::string> bytes = read_record(root);
+  if (!bytes) throw PackageError("Cannot sign", "the package's record is gone since its check");
+  const verify::PackageRecord record = verify::read_package_record(*bytes);
+  for (const wchar_t* place : verify::kRecordedPlaces) {
+    if (record.digest_of(place) == nullptr) problems.add(utf8_from_wide(place), "Missing: a signed package holds it");
+  }
+  if (!problems.empty()) return {};
+  const std::string part = verify::signed_record_part(verify::package_record_text(record.files), key.public_key());
+  const verify::Signature signature = key.sign(part);
+  if (!verify::signature_holds(key.public_key(), part, signature)) {
+    throw PackageError("Cannot sign", "the signature made does not verify");
+  }
+  fs::replace_file(fs::join(fs::join(root, verify::kPayloadFolderName), verify::kRecordName),
+                   verify::signed_record_text(part, signature));
+  return verify::package_key_id(key.public_key());
+}
+
 }  // namespace
 
-Released release_package(const fs::Path& root, const fs::Path& archive, Progress& progress, ProblemList& problems) {
+Released release_package(const fs::Path& root, const fs::Path& archive, const SigningKey* key, Progress& progress,
+                         ProblemList& problems) {
   // The archive would end up in the next release of the same folder, by whatever way its path leads there.
   if (fs::is_within(fs::absolute_normal_form(archive), fs::absolute_normal_form(root))) {
     throw PackageError("The archive must not lie inside the package folder");
@@ -60,9 +80,13 @@ Released release_package(const fs::Path& root, const fs::Path& archive, Progress
   });
   if (!has_setup_program) problems.add(utf8_from_wide(kSetupProgramName), "Setup program missing");
   if (!problems.empty()) return {};
+  Released released;
+  if (key != nullptr) {
+    released.key_id = sign_checked_package(root, *key, problems);
+    if (!problems.empty()) return {};
+  }
 
   write_zip_archive(held_root, entries, checked.digests, archive);
-  Released released;
   released.files = static_cast<std::size_t>(
       std::count_if(entries.begin(), entries.end(), [](const fs::TreeEntry& e) { return e.kind == fs::EntryKind::file; }));
   released.sha256 = verify::file_sha256(archive);
@@ -78,23 +102,7 @@ std::string sign_package(const fs::Path& root, const fs::Path& key_file, Progres
   const SigningKey key(key_file);  // a key file that is no key fails before the package is read
   (void)check_package(root, progress, problems);
   if (!problems.empty()) return {};
-  const fs::Path record_file = fs::join(fs::join(root, verify::kPayloadFolderName), verify::kRecordName);
-  // The record that the check has just compared with the files, not the files read once more.
-  std::optional<fs::InputFile> input = fs::InputFile::open(record_file);
-  const std::optional<std::string> bytes = input ? input->read_up_to(verify::kLargestRecord + 1) : std::nullopt;
-  if (!bytes) throw fs::FileSystemError("read", last_system_error(), record_file);
-  const verify::PackageRecord record = verify::read_package_record(*bytes);
-  for (const wchar_t* place : verify::kRecordedPlaces) {
-    if (record.digest_of(place) == nullptr) problems.add(utf8_from_wide(place), "Missing: a signed package holds it");
-  }
-  if (!problems.empty()) return {};
-  const std::string part = verify::signed_record_part(verify::package_record_text(record.files), key.public_key());
-  const verify::Signature signature = key.sign(part);
-  if (!verify::signature_holds(key.public_key(), part, signature)) {
-    throw PackageError("Cannot sign", "the signature made does not verify");
-  }
-  fs::replace_file(record_file, verify::signed_record_text(part, signature));
-  return verify::package_key_id(key.public_key());
+  return sign_checked_package(root, key, problems);
 }
 
 }  // namespace tavo::package

@@ -10,9 +10,12 @@
 
 namespace tavo::package {
 
+class SigningKey;
+
 struct Released {
   std::size_t files = 0;  // archived
   std::string sha256;     // of the archive, as written beside it into "<archive>.sha256"
+  std::string key_id;     // of the key that signed the package first; empty without one
 };
 
 // Checks the package in `root` (check_package, whose notes say what a release leaves out) and, beyond that,
@@ -20,7 +23,9 @@ struct Released {
 // writes the package into the zip archive `archive` (write_zip_archive). Returns how many files were archived;
 // nothing with problems, and then nothing is written. Raises PackageError when the archive would lie
 // inside the package.
-Released release_package(const fs::Path& root, const fs::Path& archive, Progress& progress, ProblemList& problems);
+// With `key`, the package's record is signed after the check (as sign_package does) and archived signed.
+Released release_package(const fs::Path& root, const fs::Path& archive, const SigningKey* key, Progress& progress,
+                         ProblemList& problems);
 
 // The file beside the archive that names its SHA-256 for the vendor's download page ("<archive>.sha256", one
 // line "<sha256>  <archive's name>", as sha256sum reads it).

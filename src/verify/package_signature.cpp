@@ -3,8 +3,8 @@
 #include "common/error.hpp"
 #include "common/utf8.hpp"
 #include "verify/known_digests.hpp"
+#include "verify/manifest_lines.hpp"
 #include "verify/sha256.hpp"
-#include "verify/sha256_engine.hpp"
 
 namespace tavo::verify {
 namespace {
@@ -48,11 +48,8 @@ std::string hex(const std::array<unsigned char, N>& bytes) {
 }
 
 std::array<unsigned char, 32> sha256_of(std::string_view bytes) {
-  Sha256Hasher hasher;
-  hasher.add(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-  const std::string digest = hasher.finish();
   std::array<unsigned char, 32> raw{};
-  (void)read_hex(digest, raw);
+  (void)read_hex(bytes_sha256(bytes), raw);
   return raw;
 }
 
@@ -105,14 +102,16 @@ PackageRecord read_package_record(std::string_view bytes) {
   std::size_t next_place = 0;
   while (!rest.empty() && rest.substr(0, kKeyLine.size()) != kKeyLine) {
     const std::string_view line = take_line(rest, "a file's line");
-    constexpr std::size_t kNameStart = 66;
-    if (line.size() <= kNameStart || line.substr(64, 2) != "  " || !is_digest(line.substr(0, 64))) {
+    // A manifest's line layout, its digest in lower case.
+    if (!has_line_layout(line) || !is_digest(line.substr(0, kDigestLength))) {
       malformed("a line that is not \"<sha256>  <place>\"");
     }
     const std::wstring place = wide_from_utf8(line.substr(kNameStart));
     while (next_place < kRecordedFileCount && place != kRecordedPlaces[next_place]) ++next_place;
-    if (next_place == kRecordedFileCount) malformed("an unknown or repeated place \"" + std::string(line.substr(kNameStart)) + "\"");
-    record.files.push_back({place, std::string(line.substr(0, 64))});
+    if (next_place == kRecordedFileCount) {
+      malformed("an unknown or repeated place \"" + std::string(line.substr(kNameStart)) + "\"");
+    }
+    record.files.push_back({place, std::string(line.substr(0, kDigestLength))});
     ++next_place;
   }
   if (rest.empty()) return record;  // not signed

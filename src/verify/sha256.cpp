@@ -86,4 +86,10 @@ std::string file_sha256(const fs::Path& path) { return file_sha256(path, run_eng
 
 std::string file_sha256(fs::InputFile& file) { return file_sha256(file, run_engine()); }
 
+std::string bytes_sha256(std::string_view bytes) {
+  Sha256Hasher hasher;
+  hasher.add(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+  return hasher.finish();
+}
+
 }  // namespace tavo::verify

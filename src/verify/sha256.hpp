@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "fs/input_file.hpp"
 #include "fs/path.hpp"
@@ -16,6 +17,9 @@ namespace tavo::verify {
 
 // The digest of what is left to read of an open file, read to its end; raises the same errors but the first.
 [[nodiscard]] std::string file_sha256(fs::InputFile& file);
+
+// The digest of bytes in memory (a manifest read whole, a signed record); raises like Sha256Hasher.
+[[nodiscard]] std::string bytes_sha256(std::string_view bytes);
 
 // The message of a digest that could not be completed, a read of its file failing included.
 inline constexpr char sha256_calculation_failed[] = "SHA256 calculation failed";

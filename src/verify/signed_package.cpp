@@ -30,35 +30,13 @@ constexpr char kNextStep[] =
 }
 
 // The whole file `name` in `folder`, at most `limit` bytes (one more tells that it is larger); nothing when it
-// cannot be opened, with `error` saying why.
+// cannot be opened or read, with `error` saying why.
 std::optional<std::string> read_whole(const fs::HeldFolder& folder, std::wstring_view name, std::size_t limit,
                                       std::error_code& error) {
   std::optional<fs::InputFile> file = fs::InputFile::open_in(folder, name, error);
-  if (!file) return std::nullopt;
-  std::string bytes;
-  if (const std::optional<std::uint64_t> size = file->size_at_opening()) {
-    bytes.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(*size, limit) + 1));
-  }
-  constexpr std::size_t kChunk = 0x10000;
-  while (bytes.size() <= limit) {
-    const std::size_t old_size = bytes.size();
-    bytes.resize(old_size + kChunk);
-    const std::optional<std::size_t> got = file->read(reinterpret_cast<unsigned char*>(bytes.data()) + old_size, kChunk);
-    if (!got) {
-      error = last_system_error();
-      if (!error) error = std::make_error_code(std::errc::io_error);
-      return std::nullopt;
-    }
-    bytes.resize(old_size + *got);
-    if (*got == 0) break;
-  }
+  std::optional<std::string> bytes = file ? file->read_up_to(limit + 1) : std::nullopt;
+  if (file && !bytes && !(error = last_system_error())) error = std::make_error_code(std::errc::io_error);
   return bytes;
-}
-
-std::string sha256_of(const std::string& bytes) {
-  Sha256Hasher hasher;
-  hasher.add(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-  return hasher.finish();
 }
 
 std::string place_text(std::wstring_view place) { return utf8_from_wide(place); }
@@ -86,7 +64,7 @@ std::string read_manifest(const fs::HeldFolder& folder, const PackageRecord& rec
     refuse(place_text(place) + " cannot be read: " + run_log::error_text(error));
   }
   if (bytes->size() > kLargestManifest) refuse(place_text(place) + " is larger than a manifest can be");
-  compare(recorded(record, place), sha256_of(*bytes), place);
+  compare(recorded(record, place), bytes_sha256(*bytes), place);
   return std::move(*bytes);
 }
 
