@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "sys/documented_control_win.hpp"
+#include "sys/door_items.hpp"
 
 namespace tavo::sys::documented {
 namespace {
@@ -39,79 +40,77 @@ State& state() {
 //   | new_folder_hold=<opens> | protected_folder=<name> | flush_ex=ntfs | flush_ex=no_sync_refused
 //   | account=system|local_service|network_service | session=0 | window_station=hidden
 // (numbers in decimal or 0x hex; the holder is an application's name, ASCII; names may be any text)
+// One item into `rules`; false when it names no rule or its value is not one (the gate then refuses it).
+bool read_item(const std::wstring& item, Rules& rules) {
+  const std::size_t equals = item.find(L'=');
+  const std::wstring key = item.substr(0, equals);
+  const std::wstring value = equals == std::wstring::npos ? std::wstring() : item.substr(equals + 1);
+  const std::size_t colon = value.find(L':');
+  const std::size_t last_colon = value.rfind(L':');
+  const auto number = [&](std::size_t from, DWORD& out) {
+    if (from >= value.size() || !std::iswdigit(value[from])) return false;
+    wchar_t* end = nullptr;
+    out = static_cast<DWORD>(std::wcstoul(value.c_str() + from, &end, 0));
+    return end != nullptr && (*end == L'\0' || *end == L':');
+  };
+  DWORD n = 0;
+  if (key == L"short_names") {
+    rules.no_short_names = true;
+    return value == L"none";
+  }
+  if (key == L"short_name" && colon != std::wstring::npos) {
+    rules.short_names.push_back({value.substr(0, colon), value.substr(colon + 1)});
+  } else if ((key == L"mapped_drive" || key == L"disconnected_drive") && colon == 1) {
+    rules.mapped_drives.push_back({static_cast<wchar_t>(std::towupper(value[0])), value.substr(2),
+                                   key == L"mapped_drive"});
+  } else if (key == L"subst_drive" && colon == 1) {
+    rules.subst_drives.push_back({static_cast<wchar_t>(std::towupper(value[0])), value.substr(2)});
+  } else if (key == L"protected_folder" && !value.empty()) {
+    rules.protected_folder = value;
+  } else if (key == L"new_folder_hold" && number(0, n)) {
+    rules.new_folder_hold = static_cast<long>(n);
+  } else if (key == L"free_space" && !value.empty() && std::iswdigit(value[0])) {
+    rules.free_space = std::wcstoull(value.c_str(), nullptr, 0);
+  } else if (key == L"cluster" && number(0, n)) {
+    rules.cluster = n;
+  } else if (key == L"flush_ex" && (value == L"ntfs" || value == L"no_sync_refused")) {
+    rules.flush_ex = value == L"no_sync_refused" ? FlushEx::no_sync_refused : FlushEx::ntfs;
+  } else if (key == L"account" && (value == L"system" || value == L"local_service" || value == L"network_service")) {
+    rules.account = value == L"system" ? WinLocalSystemSid
+                    : value == L"local_service" ? WinLocalServiceSid
+                                                : WinNetworkServiceSid;
+  } else if (key == L"session" && value == L"0") {
+    rules.session_zero = true;
+  } else if (key == L"window_station" && value == L"hidden") {
+    rules.hidden_window_station = true;
+  } else if (key == L"max_path" && equals == std::wstring::npos) {
+    rules.max_path = true;
+  } else if (key == L"reparse" && last_colon != std::wstring::npos && number(last_colon + 1, n)) {
+    rules.reparse.push_back({value.substr(0, last_colon), n});
+  } else if (key == L"rename_hold" && colon != std::wstring::npos && number(0, n)) {
+    rules.rename_hold_error = n;
+    const std::size_t second = value.find(L':', colon + 1);
+    DWORD attempts = 0;
+    if (!number(colon + 1, attempts)) return false;
+    rules.rename_hold_attempts = static_cast<long>(attempts);
+    if (second != std::wstring::npos) rules.rename_holder = value.substr(second + 1);
+  } else {
+    return false;
+  }
+  return true;
+}
+
 Rules rules_from_environment() {
   Rules rules;
-  const wchar_t* wide_setting = ::_wgetenv(L"TAVO_DOOR");
-  if (wide_setting == nullptr) return rules;
-  const std::wstring wide_text(wide_setting);
-  // The items of numbers and ASCII names are read as bytes; names that may hold any letter stay wide.
-  std::string text;
-  for (const wchar_t c : wide_text) text.push_back(c < 0x80 ? static_cast<char>(c) : '?');
-  std::size_t wide_start = 0;
-  while (wide_start <= wide_text.size()) {
-    std::size_t end = wide_text.find(L';', wide_start);
-    if (end == std::wstring::npos) end = wide_text.size();
-    const std::wstring item = wide_text.substr(wide_start, end - wide_start);
-    wide_start = end + 1;
-    const std::size_t equals = item.find(L'=');
-    const std::wstring key = item.substr(0, equals);
-    const std::wstring value = equals == std::wstring::npos ? std::wstring() : item.substr(equals + 1);
-    const std::size_t colon = value.find(L':');
-    if (key == L"short_names" && value == L"none") {
-      rules.no_short_names = true;
-    } else if (key == L"short_name" && colon != std::wstring::npos) {
-      rules.short_names.push_back({value.substr(0, colon), value.substr(colon + 1)});
-    } else if ((key == L"mapped_drive" || key == L"disconnected_drive") && colon == 1) {
-      rules.mapped_drives.push_back({static_cast<wchar_t>(std::towupper(value[0])), value.substr(2),
-                                     key == L"mapped_drive"});
-    } else if (key == L"subst_drive" && colon == 1) {
-      rules.subst_drives.push_back({static_cast<wchar_t>(std::towupper(value[0])), value.substr(2)});
-    } else if (key == L"protected_folder") {
-      rules.protected_folder = value;
-    }
-  }
+  const wchar_t* setting = ::_wgetenv(L"TAVO_DOOR");
+  if (setting == nullptr) return rules;
+  const std::wstring text(setting);
   std::size_t start = 0;
   while (start <= text.size()) {
-    std::size_t end = text.find(';', start);
-    if (end == std::string::npos) end = text.size();
-    const std::string item = text.substr(start, end - start);
+    std::size_t end = text.find(L';', start);
+    if (end == std::wstring::npos) end = text.size();
+    (void)read_item(text.substr(start, end - start), rules);  // the gate names what no one understands
     start = end + 1;
-    const std::size_t equals = item.find('=');
-    const std::string key = item.substr(0, equals);
-    const std::string value = equals == std::string::npos ? std::string() : item.substr(equals + 1);
-    const std::size_t colon = value.rfind(':');
-    const auto number = [&](std::size_t from) {
-      return static_cast<DWORD>(std::strtoul(value.c_str() + from, nullptr, 0));
-    };
-    if (key == "new_folder_hold") {
-      rules.new_folder_hold = static_cast<long>(number(0));
-    } else if (key == "free_space") {
-      rules.free_space = std::strtoull(value.c_str(), nullptr, 0);
-    } else if (key == "cluster") {
-      rules.cluster = number(0);
-    } else if (key == "flush_ex") {
-      rules.flush_ex = value == "no_sync_refused" ? FlushEx::no_sync_refused : FlushEx::ntfs;
-    } else if (key == "account") {
-      rules.account = value == "system"          ? WinLocalSystemSid
-                      : value == "local_service"   ? WinLocalServiceSid
-                      : value == "network_service" ? WinNetworkServiceSid
-                                                   : WinNullSid;
-    } else if (key == "session" && value == "0") {
-      rules.session_zero = true;
-    } else if (key == "window_station" && value == "hidden") {
-      rules.hidden_window_station = true;
-    } else if (key == "max_path") {
-      rules.max_path = true;
-    } else if (key == "reparse" && colon != std::string::npos) {
-      rules.reparse.push_back({std::wstring(value.begin(), value.begin() + static_cast<std::ptrdiff_t>(colon)),
-                               number(colon + 1)});
-    } else if (key == "rename_hold" && value.find(':') != std::string::npos) {
-      const std::size_t first = value.find(':');
-      const std::size_t second = value.find(':', first + 1);
-      rules.rename_hold_error = number(0);
-      rules.rename_hold_attempts = static_cast<long>(number(first + 1));
-      if (second != std::string::npos) rules.rename_holder.assign(value.begin() + second + 1, value.end());
-    }
   }
   return rules;
 }
@@ -585,5 +584,21 @@ void enforce(const Rules& rules) { state() = State{rules, 0, {}, {}}; }
 long held_renames() noexcept { return state().held; }
 
 }  // namespace tavo::sys::documented
+
+namespace tavo::sys {
+
+bool platform_item_understood(const std::string& item) noexcept {
+  try {
+    documented::Rules scratch;
+    // The gate has the setting's bytes; the items' keys and numbers are ASCII, a name's letters are only kept.
+    std::wstring wide;
+    for (const char c : item) wide.push_back(static_cast<wchar_t>(static_cast<unsigned char>(c)));
+    return documented::read_item(wide, scratch);
+  } catch (...) {
+    return false;
+  }
+}
+
+}  // namespace tavo::sys
 
 #endif

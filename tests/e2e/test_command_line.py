@@ -22,6 +22,25 @@ class CommandLine(TempFolderTest):
                     self.assertRegex(run.stderr, rb"^tavo-setup: command line refused: .+\nUsage: tavo-setup .+\n$")
                 self.assertEqual(snapshot(package.root), before)
 
+    def test_a_door_item_that_nothing_understands_ends_the_test_builds_run(self):
+        # A mistyped item would bend nothing: a test that expects "nothing changes" would pass without having
+        # tried anything. The test build's run ends at once, naming the item.
+        package = make_package(self.tmp, door=True)
+        target = self.tmp / "Ziel"
+        for item in ("fial=1:5", "fail=1", "fail=x:5", "skip_pause", "pause=ReadFile:first:x", "cluster=big",
+                     "session=1", "flush_ex=fast"):
+            with self.subTest(item=item):
+                env = {**self.env, "TAVO_DOOR": f"skip_pauses;{item}"}
+                run = run_setup(package, "--prepare-only", "--target", winpath(target), env=env)
+                self.assertEqual(run.returncode, 64, run.stderr)
+                self.assertIn(f"TAVO_DOOR: item not understood: {item}".encode(), run.stderr)
+                self.assertFalse(target.exists())
+        # Items that are understood run as ever.
+        run = run_setup(package, "--prepare-only", "--target", winpath(target),
+                        env={**self.env, "TAVO_DOOR": "skip_pauses;;delay=ReadFile:1:0"})
+        self.assertEqual(run.returncode, 0, run.stderr)
+        self.assertTrue(target.is_dir())
+
     def test_missing_original_software_is_reported_in_the_result_file(self):
         package = make_package(self.tmp)
         (package.source / "App" / "Bin" / "Tavo.exe").unlink()
