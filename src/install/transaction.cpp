@@ -1,6 +1,7 @@
 #include "install/transaction.hpp"
 
 #include <exception>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,13 @@
 namespace tavo::install {
 
 namespace {
+
+// Runs `work` as a step of the run (run_log::Step) and gives back what it gives.
+template <typename Work>
+decltype(auto) in_step(const char* name, Work&& work) {
+  const run_log::Step step(name);
+  return work();
+}
 
 // The target's parent, held: the folders that were missing are created relative to the nearest one that was
 // there, which is the one the containment is judged on.
@@ -161,93 +169,97 @@ void note_leftover_staging_folders(const fs::Path& target_dir) {
 }  // namespace
 
 void prepare_installation(const fs::Path& exe_dir, const fs::Path& source_dir, const fs::Path& target_dir) {
+  // Every call of the run comes in a step of its own name: the log says where a run stopped, and a test tells
+  // a call that may fail from one that must not by the step it came in.
   // Checking: nothing is written until the package has proven intact. Its folders are held from here on, so
   // that what is installed is what was checked.
   progress::start_phase(progress::Phase::checking);
-  HeldPackage held(exe_dir);
-  const CheckedPackage package{exe_dir, source_dir, nullptr, nullptr, &held};
-  {
-    const run_log::Step step("Checking the package");
-    run_until_first_problem(package_checks(package, Stage::content));
-  }
+  std::optional<HeldPackage> held;
+  in_step("Holding the package", [&] { held.emplace(exe_dir); });
+  const CheckedPackage package{exe_dir, source_dir, nullptr, nullptr, &*held};
+  in_step("Checking the package", [&] { run_until_first_problem(package_checks(package, Stage::content)); });
   const fs::Path payload_dir = fs::join(exe_dir, verify::kPayloadFolderName);
-  if (fs::exists(fs::parent(target_dir))) note_leftover_staging_folders(target_dir);  // a parent to be made holds none
+  in_step("Looking for staging folders of earlier runs", [&] {
+    if (fs::exists(fs::parent(target_dir))) note_leftover_staging_folders(target_dir);  // a new parent holds none
+  });
 
   // An existing target is never touched: either it is this installation already, or it is refused.
-  if (fs::exists(target_dir)) {
-    const run_log::Step step("Checking the existing target");
-    accept_existing_target(target_dir, payload_dir, held.hashed());
+  if (in_step("Looking for the target", [&] { return fs::exists(target_dir); })) {
+    in_step("Checking the existing target", [&] { accept_existing_target(target_dir, payload_dir, held->hashed()); });
+    in_step("Letting go of the package", [&] { held.reset(); });
     return;
   }
 
   // Settings that could not be written are refused now, not after the whole tree was copied.
-  check_editor_folders(target_dir, fs::join(payload_dir, verify::kPayloadFileNames[2]));  // the tset.ini template
+  in_step("Checking the editor's folders", [&] {
+    check_editor_folders(target_dir, fs::join(payload_dir, verify::kPayloadFileNames[2]));  // the tset.ini template
+  });
 
   // The staging folder beside such a target would lie inside the trees it is copied from: the copy would
   // never end, and the package's original software would be written to. The spelling gives a quick answer;
   // the held folder that the staging folder will be made in gives the sure one (links, junctions, mounts,
   // other drive letters, short names).
-  TargetParent parent = hold_target_parent(target_dir);
-  if (fs::is_within(target_dir, source_dir)) {
-    throw Error("Destination inside bundled original software", "by the folders' names");
-  }
-  if (fs::lies_within_on_disk(parent.folder, held.source("Bundled original software missing"))) {
-    throw Error("Destination inside bundled original software",
-                "on disk: " + run_log::quoted(parent.folder.path().text()) +
-                    " is the original software or a folder in it (a link, junction, mount or other name of it)");
-  }
+  TargetParent parent = in_step("Holding the target's parent folder", [&] { return hold_target_parent(target_dir); });
+  in_step("Checking that the target lies outside the original software", [&] {
+    if (fs::is_within(target_dir, source_dir)) {
+      throw Error("Destination inside bundled original software", "by the folders' names");
+    }
+    if (fs::lies_within_on_disk(parent.folder, held->source("Bundled original software missing"))) {
+      throw Error("Destination inside bundled original software",
+                  "on disk: " + run_log::quoted(parent.folder.path().text()) +
+                      " is the original software or a folder in it (a link, junction, mount or other name of it)");
+    }
+  });
 
-  {
-    const run_log::Step step("Checking the original software's trees for links");
-    run_until_first_problem(package_checks(package, Stage::source_trees));
-  }
+  in_step("Checking the original software's trees for links",
+          [&] { run_until_first_problem(package_checks(package, Stage::source_trees)); });
 
   // A volume too small is refused while nothing is written yet.
-  check_available_space(parent.folder, held.hashed(), parent.missing.size());
+  in_step("Checking the free space",
+          [&] { check_available_space(parent.folder, held->hashed(), parent.missing.size()); });
 
   // Preparing: the staging folder is a fresh sibling of the target, made in the held parent.
-  if (!parent.missing.empty()) run_log::note("Creating the target's missing parent folders");
-  if (const std::error_code error = fs::create_held_folders(parent.folder, parent.missing)) {
-    note_refused_folder(error, fs::parent(target_dir));
-    throw fs::FileSystemError("create_directories", error, fs::parent(target_dir));
-  }
   const std::wstring target_name = last_name(target_dir);
-  StagingFolder staging = create_staging_folder(parent.folder, target_name, current_process_id());
+  StagingFolder staging = in_step("Creating the staging folder", [&] {
+    if (!parent.missing.empty()) run_log::note("Creating the target's missing parent folders");
+    if (const std::error_code error = fs::create_held_folders(parent.folder, parent.missing)) {
+      note_refused_folder(error, fs::parent(target_dir));
+      throw fs::FileSystemError("create_directories", error, fs::parent(target_dir));
+    }
+    return create_staging_folder(parent.folder, target_name, current_process_id());
+  });
   // Written out as the copy's step begins right after: a run killed from here on names the folder it leaves.
   run_log::note("Staging folder: " + run_log::quoted(staging.name) + " beside the target");
   StagingLeftBehind left_behind(fs::join(fs::parent(target_dir), staging.name));
 
   // Filling: everything goes into the held staging folder, which nobody else uses.
   progress::start_phase(progress::Phase::copying);
-  {
-    const run_log::Step step("Copying into the staging folder");
-    fill_staging_folder(held, staging.folder);
-  }
-  {
-    const run_log::Step step("Editor settings, user folders and marker");
+  in_step("Copying into the staging folder", [&] { fill_staging_folder(*held, staging.folder); });
+  in_step("Editor settings, user folders and marker", [&] {
     configure_editor(staging.folder, target_dir);
     create_user_folders(staging.folder);
     write_installation_marker(staging.folder);  // the last file written
-  }
-  {
-    // Durable before visible: a power cut after the rename must not leave a marked target over partial files.
-    const run_log::Step step("Flushing the staging folder to disk");
-    fs::flush_tree(staging.folder);
-  }
+  });
+  // Durable before visible: a power cut after the rename must not leave a marked target over partial files.
+  in_step("Flushing the staging folder to disk", [&] { fs::flush_tree(staging.folder); });
 
   // Finalizing: the filled folder itself appears under the target's name, complete, in one step.
   fs::FileIdentity built;
-  if (const std::error_code error = staging.folder.identity(built)) {
-    throw fs::FileSystemError("Cannot finalize installation", error, staging.folder.path(), target_dir);
-  }
-  {
-    const run_log::Step step("Renaming the staging folder to the target");
+  in_step("Renaming the staging folder to the target", [&] {
+    if (const std::error_code error = staging.folder.identity(built)) {
+      throw fs::FileSystemError("Cannot finalize installation", error, staging.folder.path(), target_dir);
+    }
     finalize_installation(parent.folder, staging.folder, staging.name, target_name);
-  }
-  left_behind.renamed();
-  staging.folder = fs::HeldFolder();  // the target now; let go, so that it can be opened as any program would
-  (void)parent.folder.flush_entries();  // best effort: the rename has happened
-  confirm_target(target_dir, built, parent.folder, target_name);
+    left_behind.renamed();
+    staging.folder = fs::HeldFolder();  // the target now; let go, so that it can be opened as any program would
+  });
+  in_step("Flushing the target's parent folder",
+          [&] { (void)parent.folder.flush_entries(); });  // best effort: the rename has happened
+  in_step("Confirming the target", [&] { confirm_target(target_dir, built, parent.folder, target_name); });
+  in_step("Letting go of the package", [&] {
+    parent.folder = fs::HeldFolder();
+    held.reset();
+  });
 }
 
 }  // namespace tavo::install
