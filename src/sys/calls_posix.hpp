@@ -32,14 +32,20 @@ inline std::tm* localtime_r(const std::time_t* time, std::tm* parts) noexcept { 
 
 // Files and folders.
 inline int open(const char* path, int flags, mode_t mode = 0, Site site = Site::here()) noexcept {
-  return refused("open", site, Target::named(path)) ? -1 : ::open(path, flags, mode);
+  if (refused("open", site, Target::named(path))) return -1;
+  const int fd = ::open(path, flags, mode);
+  if (fd >= 0) note_open(fd, site);
+  return fd;
 }
 inline int openat(int dir, const char* path, int flags, mode_t mode = 0, Site site = Site::here()) noexcept {
-  return refused("openat", site, Target::at(dir, path)) ? -1 : ::openat(dir, path, flags, mode);
+  if (refused("openat", site, Target::at(dir, path))) return -1;
+  const int fd = ::openat(dir, path, flags, mode);
+  if (fd >= 0) note_open(fd, site);
+  return fd;
 }
 // A refused close still closes, as Linux does when close reports an error.
 inline int close(int fd, Site site = Site::here()) noexcept {
-  if (!refused("close", site, Target::open(fd))) return ::close(fd);
+  if (!refused_close("close", site, fd)) return ::close(fd);
   const int planned = errno;
   ::close(fd);
   errno = planned;
@@ -138,11 +144,14 @@ inline char* getcwd(char* buffer, size_t size, Site site = Site::here()) noexcep
 
 // Folder listings.
 inline DIR* fdopendir(int fd, Site site = Site::here()) noexcept {
-  return refused("fdopendir", site, Target::open(fd)) ? nullptr : ::fdopendir(fd);
+  if (refused("fdopendir", site, Target::open(fd))) return nullptr;
+  DIR* const listing = ::fdopendir(fd);
+  if (listing != nullptr) note_open_as(reinterpret_cast<std::intptr_t>(listing), fd);
+  return listing;
 }
 // A refused closedir still closes the listing and its descriptor.
 inline int closedir(DIR* listing, Site site = Site::here()) noexcept {
-  if (!refused("closedir", site)) return ::closedir(listing);
+  if (!refused_close("closedir", site, reinterpret_cast<std::intptr_t>(listing))) return ::closedir(listing);
   const int planned = errno;
   ::closedir(listing);
   errno = planned;

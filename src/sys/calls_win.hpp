@@ -52,12 +52,13 @@ inline HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_AT
   const HANDLE handle = ::CreateFileW(substituted.empty() ? name : substituted.c_str(), access, share, security,
                                       disposition, flags, template_file);
   documented::opened(handle, name);
+  if (handle != INVALID_HANDLE_VALUE) note_open(reinterpret_cast<std::intptr_t>(handle), site);
   return handle;
 }
 // A refused close still closes: the handle is not to be used again either way.
 inline BOOL CloseHandle(HANDLE handle, Site site = Site::here()) noexcept {
   documented::closed(handle);
-  if (!refused("CloseHandle", site, detail::open(handle))) return ::CloseHandle(handle);
+  if (!refused_close("CloseHandle", site, reinterpret_cast<std::intptr_t>(handle))) return ::CloseHandle(handle);
   const DWORD planned = ::GetLastError();
   ::CloseHandle(handle);
   ::SetLastError(planned);
@@ -233,12 +234,15 @@ inline HANDLE FindFirstFileExW(LPCWSTR pattern, FINDEX_INFO_LEVELS level, WIN32_
                                Site site = Site::here()) noexcept {
   if (detail::refused_path("FindFirstFileExW", site, pattern)) return INVALID_HANDLE_VALUE;
   const HANDLE found = ::FindFirstFileExW(pattern, level, data, search, filter, flags);
-  if (found != INVALID_HANDLE_VALUE) documented::mark_entry(data->cFileName, data->dwFileAttributes, &data->dwReserved0);
+  if (found != INVALID_HANDLE_VALUE) {
+    documented::mark_entry(data->cFileName, data->dwFileAttributes, &data->dwReserved0);
+    note_open(reinterpret_cast<std::intptr_t>(found), site);
+  }
   return found;
 }
 // A refused FindClose still closes the listing.
 inline BOOL FindClose(HANDLE listing, Site site = Site::here()) noexcept {
-  if (!refused("FindClose", site)) return ::FindClose(listing);
+  if (!refused_close("FindClose", site, reinterpret_cast<std::intptr_t>(listing))) return ::FindClose(listing);
   const DWORD planned = ::GetLastError();
   ::FindClose(listing);
   ::SetLastError(planned);

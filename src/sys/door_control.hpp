@@ -31,6 +31,7 @@ struct Call {
   std::string place;  // "<file> <function>": the source file (without its folders) and function that called
   int line = 0;       // the caller's line in that file
   std::string step;   // the innermost run_log::Step under way, "" outside every step
+  std::string opened;  // for a close: "<file> <function>:<line>" where what it closes was opened; "" unknown
 };
 
 // The calls since arm() with where and when each came, and the same of the call that failed first (an empty

@@ -16,11 +16,14 @@
 #include "common/run_log.hpp"
 #include "common/system_error.hpp"
 #include "sys/door_control.hpp"
+#include "sys/door_items.hpp"
 #include "sys/target_place.hpp"
 #include "sys/this_process.hpp"
 
 namespace tavo {
 namespace {
+
+constexpr int kDoorItemNotUnderstood = 64;  // EX_USAGE: the test's setting is wrong, not the program
 
 // A fault aimed at a call by its name: the n-th call so named (counted over the whole run) fails, and with
 // `lasting` every later one too. With a place, only the calls so named that act on it are counted: those whose
@@ -77,6 +80,7 @@ struct Passage {
   const char* call;
   sys::Site site;
   std::size_t step;
+  sys::Site opened = {};  // for a close: where what it closes was opened (a null file when unknown)
 };
 
 // Only the run's own thread calls through the door (the hashing thread and the window's thread make no such
@@ -90,6 +94,7 @@ struct State {
   Passage failed{};
   std::vector<Passage> recorded;
   std::vector<std::string> steps;  // every step name met, each once
+  std::map<std::intptr_t, sys::Site> opened;  // the handles and descriptors open now, and where each was opened
   std::map<std::string, long> per_call;  // since arm()
   std::map<std::string, long> lifetime;  // never reset: the hooks count on it
   std::vector<Hook> hooks;
@@ -129,8 +134,8 @@ State& state() {
 //   note=<file>    what chosen calls were given (the elevated launch's owner window), one line each, at once
 //   skip_pauses    the program's own pauses take no time: its clock moves on by them instead (a wait of a
 //                  minute is a count of attempts, not a minute of the test's)
-// Items it does not know are left to the Windows build's documented rules (documented_win.cpp), which read the
-// same setting.
+// Items it does not know are the Windows build's documented rules (documented_win.cpp), which read the same
+// setting; an item that neither knows ends the run with status 64 and its text on standard error.
 // The folder's files are made and looked for with the C library: they belong to the test, not to the program.
 void wait_at_pause(const std::string& folder, bool serve_windows) {
   if (std::FILE* paused = std::fopen((folder + "/paused").c_str(), "wb")) std::fclose(paused);
@@ -175,44 +180,75 @@ void write_record() {
   std::fclose(out);
 }
 
+// An item that nobody understands ends the run at once: a mistyped item would bend nothing, and a test that
+// expects "nothing changes" would pass without having tried anything.
+[[noreturn]] void refuse_item(const std::string& item) {
+  std::fprintf(stderr, "TAVO_DOOR: item not understood: %s\n", item.c_str());
+  std::fflush(stderr);
+  std::_Exit(kDoorItemNotUnderstood);
+}
+
+// One item of the gate's own; false when it is none of them or its values are not numbers where they must be.
+bool read_gate_item(const std::string& item, State& s) {
+  if (item == "skip_pauses") {
+    s.skip_pauses = true;
+    return true;
+  }
+  const std::size_t equals = item.find('=');
+  if (equals == std::string::npos) return false;
+  const std::string key = item.substr(0, equals);
+  const std::vector<std::string> values = split(item.substr(equals + 1), ':');
+  const auto whole_number = [](const std::string& text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+  };
+  const auto code = [](const std::string& text) {  // a platform's code: decimal, or 0x hex
+    std::size_t used = 0;
+    (void)std::stoul(text, &used, 0);
+    return used == text.size();
+  };
+  const bool persistent_or_not = values.size() == 2 || (values.size() == 3 && values[2] == "persistent");
+  if ((key == "pause" || key == "hold") && values.size() >= 3 && whole_number(values[1])) {
+    // The folder may hold a drive letter's colon: it is everything after the second value.
+    const std::string folder = item.substr(equals + 1 + values[0].size() + 1 + values[1].size() + 1);
+    const bool serve_windows = key == "pause";
+    const std::size_t at = values[0].find('@');
+    s.hooks.push_back(Hook{values[0].substr(0, at), std::stol(values[1]), 0,
+                           [folder, serve_windows] { wait_at_pause(folder, serve_windows); },
+                           at == std::string::npos ? std::string() : place_named(values[0].substr(at + 1))});
+  } else if (key == "delay" && values.size() == 3 && whole_number(values[1]) && whole_number(values[2])) {
+    const unsigned long milliseconds = std::stoul(values[2]);
+    s.hooks.push_back(Hook{values[0], std::stol(values[1]), 0,
+                           [milliseconds] { block_thread(static_cast<unsigned>(milliseconds)); }});
+  } else if (key == "note" && !values[0].empty()) {
+    note_file() = item.substr(equals + 1);
+  } else if (key == "record" && !values[0].empty()) {
+    record_file() = item.substr(equals + 1);
+    s.armed = true;
+    std::atexit(write_record);
+  } else if (key == "fail" && persistent_or_not && values[0].find_first_of("#@") != std::string::npos &&
+             code(values[1])) {
+    s.aimed.push_back(aimed_fault(values[0], std::stoi(values[1], nullptr, 0), values.size() > 2));
+  } else if (key == "fail" && persistent_or_not && whole_number(values[0]) && code(values[1])) {
+    s.plan = fault::Plan{std::stol(values[0]), values.size() > 2, std::stoi(values[1], nullptr, 0)};
+    s.armed = true;
+  } else {
+    return false;
+  }
+  return true;
+}
+
 void configure_from_environment(State& s) {
   const char* setting = std::getenv("TAVO_DOOR");
   if (setting == nullptr) return;
   for (const std::string& item : split(setting, ';')) {
-    if (item == "skip_pauses") s.skip_pauses = true;
-    const std::size_t equals = item.find('=');
-    if (equals == std::string::npos) continue;
-    const std::string key = item.substr(0, equals);
-    const std::vector<std::string> values = split(item.substr(equals + 1), ':');
+    if (item.empty()) continue;  // "a;;b" and a ';' at the end are no items
+    bool understood = false;
     try {
-      if ((key == "pause" || key == "hold") && values.size() >= 3) {
-        // The folder may hold a drive letter's colon: it is everything after the second value.
-        const std::string folder = item.substr(equals + 1 + values[0].size() + 1 + values[1].size() + 1);
-        const bool serve_windows = key == "pause";
-        const std::size_t at = values[0].find('@');
-        s.hooks.push_back(Hook{values[0].substr(0, at), std::stol(values[1]), 0,
-                               [folder, serve_windows] { wait_at_pause(folder, serve_windows); },
-                               at == std::string::npos ? std::string() : place_named(values[0].substr(at + 1))});
-      } else if (key == "delay" && values.size() == 3) {
-        const unsigned long milliseconds = std::stoul(values[2]);
-        s.hooks.push_back(Hook{values[0], std::stol(values[1]), 0,
-                               [milliseconds] { block_thread(static_cast<unsigned>(milliseconds)); }});
-      } else if (key == "note" && !values.empty()) {
-        note_file() = item.substr(equals + 1);
-      } else if (key == "record" && !values.empty()) {
-        record_file() = item.substr(equals + 1);
-        s.armed = true;
-        std::atexit(write_record);
-      } else if (key == "fail" && values.size() >= 2 && values[0].find_first_of("#@") != std::string::npos) {
-        s.aimed.push_back(aimed_fault(values[0], std::stoi(values[1]), values.size() > 2 && values[2] == "persistent"));
-      } else if (key == "fail" && values.size() >= 2) {
-        s.plan = fault::Plan{std::stol(values[0]), values.size() > 2 && values[2] == "persistent",
-                             std::stoi(values[1])};
-        s.armed = true;
-      }
+      understood = read_gate_item(item, s) || sys::platform_item_understood(item);
     } catch (const std::exception&) {
-      std::fprintf(stderr, "TAVO_DOOR: item not understood: %s\n", item.c_str());
+      // A number out of range: not understood either.
     }
+    if (!understood) refuse_item(item);
   }
 }
 
@@ -226,16 +262,23 @@ std::size_t current_step(State& s) {
   return s.steps.size() - 1;
 }
 
-fault::Call call_of(const State& s, const Passage& passage) {
-  if (passage.call == nullptr) return {};
-  const char* file = passage.site.file;
+// "<file> <function>" of a site: the source file without its folders, and the function without a template's
+// arguments (compilers spell them differently, or not at all).
+std::string place_text(const sys::Site& site) {
+  const char* file = site.file;
   for (const char* c = file; *c != '\0'; ++c) {
     if (*c == '/' || *c == '\\') file = c + 1;
   }
-  // A template's arguments are left out: compilers spell them differently (or not at all).
-  const std::string function(passage.site.function, std::strcspn(passage.site.function, "<"));
-  return fault::Call{passage.call, std::string(file) + ' ' + function, passage.site.line,
-                     passage.step < s.steps.size() ? s.steps[passage.step] : std::string()};
+  return std::string(file) + ' ' + std::string(site.function, std::strcspn(site.function, "<"));
+}
+
+fault::Call call_of(const State& s, const Passage& passage) {
+  if (passage.call == nullptr) return {};
+  return fault::Call{passage.call, place_text(passage.site), passage.site.line,
+                     passage.step < s.steps.size() ? s.steps[passage.step] : std::string(),
+                     passage.opened.file != nullptr
+                         ? place_text(passage.opened) + ':' + std::to_string(passage.opened.line)
+                         : std::string()};
 }
 
 // A call's places, worked out once, and only when a fault or a hook is aimed at a place of a call so named.
@@ -283,7 +326,8 @@ namespace sys {
 
 namespace {
 
-bool refused_at(const char* call, const Site& site, const Target* first, const Target* second) noexcept {
+bool refused_at(const char* call, const Site& site, const Target* first, const Target* second,
+                const Site& opened = Site{}) noexcept {
   State& s = state();
   ++s.calls;
   std::size_t step = 0;
@@ -292,7 +336,7 @@ bool refused_at(const char* call, const Site& site, const Target* first, const T
     const std::string name(call);
     step = current_step(s);
     if (s.armed) {
-      s.recorded.push_back(Passage{call, site, step});
+      s.recorded.push_back(Passage{call, site, step, opened});
       ++s.per_call[name];
     }
     const long lifetime_count = ++s.lifetime[name];
@@ -329,7 +373,7 @@ bool refused_at(const char* call, const Site& site, const Target* first, const T
   }
   if (!s.fired) {
     s.fired = true;
-    s.failed = Passage{call, site, step};
+    s.failed = Passage{call, site, step, opened};
     try {
       s.failed_call = call;
     } catch (...) {
@@ -345,6 +389,36 @@ bool refused(const char* call, const Site& site) noexcept { return refused_at(ca
 
 bool refused(const char* call, const Site& site, const Target& first, const Target& second) noexcept {
   return refused_at(call, site, &first, &second);
+}
+
+void note_open(std::intptr_t handle, const Site& site) noexcept {
+  try {
+    state().opened[handle] = site;
+  } catch (...) {
+  }
+}
+
+void note_open_as(std::intptr_t handle, std::intptr_t from) noexcept {
+  State& s = state();
+  const auto found = s.opened.find(from);
+  if (found == s.opened.end()) return;
+  const Site site = found->second;
+  s.opened.erase(found);  // closed with the listing
+  note_open(handle, site);
+}
+
+bool refused_close(const char* call, const Site& site, std::intptr_t handle) noexcept {
+  State& s = state();
+  Site opened{};
+  const auto found = s.opened.find(handle);
+  if (found != s.opened.end()) {
+    opened = found->second;
+    s.opened.erase(found);
+  }
+  // A listing is no descriptor or file handle: it names no place.
+  const bool listing = std::strcmp(call, "closedir") == 0 || std::strcmp(call, "FindClose") == 0;
+  const Target target = Target::open(handle);
+  return refused_at(call, site, listing ? nullptr : &target, nullptr, opened);
 }
 
 void note_flags(const char* call, unsigned long flags) noexcept {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <iterator>
@@ -32,117 +33,108 @@ namespace {
 using test::Files;
 using test::files_below;
 
-// The planned failure: an I/O error natively; access denied on Windows, its most common refusal (and one that
-// the final rename retries).
-constexpr int kError = build_config::windows ? 5 : EIO;
+// A place of the program: the step of the run (run_log::Step), the call, the site that made it ("<file>
+// <function>:<line>"), and for a close, where what it closes was opened ("" for every other call).
+using Place = std::tuple<std::string, std::string, std::string, std::string>;
 
-// A place of the program: the step of the run (run_log::Step, "" outside every step), the call, and the source
-// file and function that made it.
-using Place = std::tuple<std::string, std::string, std::string>;
-
-Place place_of(const fault::Call& call) { return {call.step, call.name, call.place}; }
+Place place_of(const fault::Call& call) {
+  return {call.step, call.name, call.place + ':' + std::to_string(call.line), call.opened};
+}
 
 std::string text_of(const Place& place) {
-  return std::get<1>(place) + " in " + std::get<2>(place) + ", step \"" + std::get<0>(place) + "\"";
+  const auto& [step, call, site, opened] = place;
+  return "{\"" + step + "\", \"" + call + "\", \"" + site + "\", \"" + opened + "\"}";
 }
 
 // The places where a failed call lets the run complete, each with why that is right. A call that fails anywhere
-// else without failing the run is a fault the program swallowed; and each place here is met by the walk.
-// Step "" is outside every step: holding the package and the target's parent, the search of the target below the
-// original software, the look at the free space, the best-effort flush after the rename.
+// else without failing the run is a fault the program swallowed; and each place here is met by the walk. Each
+// row is one call at one line of one step (a close: of what was opened at one line).
 const std::map<Place, std::string> kToleratedPosix = {
-    {{"", "close", "handles_posix.hpp close_owned"},
-     "an owner's close of a descriptor that was only read, or whose work failed on the way: a written copy is "
-     "closed explicitly and its close checked"},
-    {{"Copying into the staging folder", "close", "handles_posix.hpp close_owned"}, "the same"},
-    {{"", "closedir", "handles_posix.hpp close_owned_listing"},
-     "the end of a listing that was read: the listing and its descriptor are released either way"},
-    {{"Checking the original software's trees for links", "closedir", "handles_posix.hpp close_owned_listing"},
+    // The closes of what was only read, or of what failed on the way: a written copy is closed explicitly, and
+    // its close checked.
+    {{"Checking the package", "close", "input_file_posix.cpp close:32", "input_file_posix.cpp open_at:52"},
+     "a listed package file, only read for its digest"},
+    {{"Checking the package", "close", "input_file_posix.cpp close:32", "input_file_posix.cpp open:41"},
+     "a manifest or the package's record, only read"},
+    {{"Checking the editor's folders", "close", "input_file_posix.cpp close:32", "input_file_posix.cpp open:41"},
+     "the settings template, only read"},
+    {{"Editor settings, user folders and marker", "close", "input_file_posix.cpp close:32",
+      "input_file_posix.cpp open_at:52"},
+     "the settings template, only read"},
+    {{"Copying into the staging folder", "close", "handles_posix.hpp close_owned:11",
+      "kernel_copy_posix.cpp copy_to_new_file:72"},
+     "a package file read for its copy"},
+    {{"Copying into the staging folder", "close", "handles_posix.hpp close_owned:11",
+      "tree_copy_posix.cpp copy_tree:132"},
+     "the descriptor of a folder the copy made, used to make entries in it: a folder has no data to lose"},
+    {{"Copying into the staging folder", "close", "handles_posix.hpp close_owned:11", "tree_copy_posix.cpp make_folder:28"},
+     "the same, for a folder below"},
+    {{"Checking that the target lies outside the original software", "close", "handles_posix.hpp close_owned:11",
+      "containment_posix.cpp search_on_disk:50"},
+     "a folder on the way to the target's nearest existing folder, only looked at"},
+    {{"Checking that the target lies outside the original software", "close", "handles_posix.hpp close_owned:11",
+      "containment_posix.cpp search_on_disk:55"},
      "the same"},
-    {{"Copying into the staging folder", "closedir", "handles_posix.hpp close_owned_listing"}, "the same"},
-    {{"", "close", "held_folder_posix.cpp close"},
-     "the close of a held folder's descriptor: a folder has no data to lose"},
-    {{"Checking the package", "close", "held_folder_posix.cpp close"}, "the same"},
-    {{"Copying into the staging folder", "close", "held_folder_posix.cpp close"}, "the same"},
-    {{"Editor settings, user folders and marker", "close", "held_folder_posix.cpp close"}, "the same"},
-    {{"", "close", "input_file_posix.cpp close"}, "the close of a file that was only read (the settings template)"},
-    {{"Checking the package", "close", "input_file_posix.cpp close"}, "the close of a package file that was only read"},
-    {{"Editor settings, user folders and marker", "close", "input_file_posix.cpp close"},
-     "the close of the settings template, only read"},
-    {{"", "fdopendir", "folder_walk_posix.hpp open_folder"},
-     "the search for the target's folder among the folders of the original software: a folder that cannot be "
-     "listed is no way in"},
-    {{"", "readdir", "folder_walk_posix.hpp walk"}, "the same search"},
-    {{"", "openat", "folder_walk_posix.hpp open_folder_fd"}, "the same search"},
-    {{"", "fstatat", "containment_posix.cpp visit"}, "the same search"},
-    {{"", "openat", "containment_posix.cpp search_on_disk"},
-     "the search of the target's nearest existing folder: an unreadable folder there is no way into the original "
-     "software"},
-    {{"", "fstat", "containment_posix.cpp search_on_disk"}, "the same search"},
-    {{"", "fstat", "file_identity_posix.cpp identity_of"}, "the same search, the identity of a folder on the way"},
-    {{"", "fstatvfs", "held_folder_posix.cpp volume_space"},
+    // The closes of held folders: a folder has no data to lose.
+    {{"Checking the package", "close", "held_folder_posix.cpp close:24", "folder_walk_posix.hpp open_folder_fd:59"},
+     "a package folder held while it was checked"},
+    {{"Copying into the staging folder", "close", "held_folder_posix.cpp close:24",
+      "folder_walk_posix.hpp open_folder_fd:59"},
+     "a package folder or a made folder held while it was copied"},
+    {{"Editor settings, user folders and marker", "close", "held_folder_posix.cpp close:24",
+      "folder_walk_posix.hpp open_folder_fd:59"},
+     "a folder of the staging folder held while its settings or user folders were made"},
+    {{"Creating the staging folder", "close", "held_folder_posix.cpp close:24", "held_folder_posix.cpp open:31"},
+     "the target's nearest existing folder, held while its missing folders were made, and let go for the last"},
+    {{"Renaming the staging folder to the target", "close", "held_folder_posix.cpp close:24",
+      "folder_walk_posix.hpp open_folder_fd:59"},
+     "the staging folder, let go after its rename"},
+    {{"Letting go of the package", "close", "held_folder_posix.cpp close:24", "folder_walk_posix.hpp open_folder_fd:59"},
+     "the package's folders, let go at the end"},
+    {{"Letting go of the package", "close", "held_folder_posix.cpp close:24", "held_folder_posix.cpp open:31"},
+     "the target's parent, let go at the end"},
+    // The ends of listings that were read: the listing and its descriptor are released either way.
+    {{"Checking that the target lies outside the original software", "closedir", "handles_posix.hpp close_owned_listing:12",
+      "folder_walk_posix.hpp open_folder_fd:59"},
+     "a listing of the original software's folders, searched for the target's folder"},
+    {{"Checking the original software's trees for links", "closedir", "handles_posix.hpp close_owned_listing:12",
+      "folder_walk_posix.hpp open_folder_fd:59"},
+     "a listing of a tree looked at for links"},
+    {{"Copying into the staging folder", "closedir", "handles_posix.hpp close_owned_listing:12",
+      "folder_walk_posix.hpp open_folder_fd:59"},
+     "a listing of a tree copied"},
+    // The search for the target's folder in the original software: a folder it cannot open, list or look at is
+    // no way in (the target's parent was opened already; the search only looks for it).
+    {{"Checking that the target lies outside the original software", "openat", "folder_walk_posix.hpp open_folder_fd:59", ""},
+     "a folder of the original software that cannot be opened"},
+    {{"Checking that the target lies outside the original software", "fdopendir", "folder_walk_posix.hpp open_folder:74", ""},
+     "the same, listed"},
+    {{"Checking that the target lies outside the original software", "readdir", "folder_walk_posix.hpp walk:93", ""},
+     "the same, read"},
+    {{"Checking that the target lies outside the original software", "fstatat", "containment_posix.cpp visit:23", ""},
+     "an entry of the original software that cannot be looked at"},
+    {{"Checking that the target lies outside the original software", "fstat", "file_identity_posix.cpp identity_of:11", ""},
+     "the identity of a folder of the original software"},
+    {{"Checking that the target lies outside the original software", "openat", "containment_posix.cpp search_on_disk:50", ""},
+     "a folder on the way to the target's nearest existing folder, which cannot be opened"},
+    {{"Checking that the target lies outside the original software", "fstat", "containment_posix.cpp search_on_disk:52", ""},
+     "the same, looked at"},
+    {{"Checking that the target lies outside the original software", "openat", "containment_posix.cpp search_on_disk:55", ""},
+     "the same, one folder further"},
+    {{"Checking that the target lies outside the original software", "fstat", "containment_posix.cpp search_on_disk:57", ""},
+     "the same, looked at"},
+    // Best effort by design.
+    {{"Checking the free space", "fstatvfs", "held_folder_posix.cpp volume_space:127", ""},
      "the free space of the target's volume: a volume that cannot say is let be, as before the check"},
-    {{"", "fsync", "held_folder_posix.cpp flush_entries"},
-     "the best-effort flush of the target's parent folder after the rename: the target is complete"},
+    {{"Flushing the target's parent folder", "fsync", "held_folder_posix.cpp flush_entries:118", ""},
+     "the flush of the target's parent after the rename: the target is complete"},
 };
 const std::map<Place, std::string> kToleratedWindows = {
-    {{"", "CloseHandle", "handles_win.hpp close_owned"},
-     "an owner's close of a handle that was only read, or whose work failed on the way: a written copy is closed "
-     "explicitly and its close checked"},
-    {{"Copying into the staging folder", "CloseHandle", "handles_win.hpp close_owned"}, "the same"},
-    {{"Editor settings, user folders and marker", "CloseHandle", "handles_win.hpp close_owned"}, "the same"},
-    {{"Renaming the staging folder to the target", "CloseHandle", "handles_win.hpp close_owned"}, "the same"},
-    {{"", "FindClose", "handles_win.hpp close_owned_listing"}, "the end of a listing that was read"},
-    {{"Checking the original software's trees for links", "FindClose", "handles_win.hpp close_owned_listing"},
-     "the same"},
-    {{"Copying into the staging folder", "FindClose", "handles_win.hpp close_owned_listing"}, "the same"},
-    {{"", "CloseHandle", "held_folder_win.cpp close"},
-     "the close of a held folder's handle: a folder has no data to lose"},
-    {{"Checking the package", "CloseHandle", "held_folder_win.cpp close"}, "the same"},
-    {{"Copying into the staging folder", "CloseHandle", "held_folder_win.cpp close"}, "the same"},
-    {{"Editor settings, user folders and marker", "CloseHandle", "held_folder_win.cpp close"}, "the same"},
-    {{"", "CloseHandle", "input_file_win.cpp close"}, "the close of a file that was only read (the settings template)"},
-    {{"Checking the package", "CloseHandle", "input_file_win.cpp close"}, "the close of a package file only read"},
-    {{"Editor settings, user folders and marker", "CloseHandle", "input_file_win.cpp close"},
-     "the close of the settings template, only read"},
-    {{"", "CreateFileW", "containment_win.cpp search_on_disk"},
-     "the search of the target's nearest existing folder: a folder it cannot open is no way into the original "
-     "software"},
-    {{"", "FindNextFileW", "containment_win.cpp search_on_disk"}, "the same search"},
-    {{"", "FindFirstFileExW", "folder_walk_win.hpp open_listing"},
-     "the search for the target's folder among the folders of the original software: an unlistable folder cannot "
-     "receive the installation through it"},
-    {{"", "GetFileInformationByHandleEx", "file_identity_win.cpp identity_of"},
-     "the 128-bit file id of an identity: refused, the 64-bit index is read instead, as on a file system that has "
-     "no 128-bit ids"},
-    {{"Checking the package", "GetFileInformationByHandleEx", "file_identity_win.cpp identity_of"}, "the same"},
-    {{"Copying into the staging folder", "GetFileInformationByHandleEx", "file_identity_win.cpp identity_of"},
-     "the same"},
-    {{"Renaming the staging folder to the target", "GetFileInformationByHandleEx", "file_identity_win.cpp identity_of"},
-     "the same"},
-    {{"", "GetDiskFreeSpaceExW", "held_folder_win.cpp volume_space"},
-     "the free space of the target's volume: a volume that cannot say is let be, as before the check"},
-    {{"", "GetVolumePathNameW", "held_folder_win.cpp cluster_bytes_of"},
-     "the root of the target's volume, for its cluster size: unknown, files and folders count in 4 KiB clusters"},
-    {{"", "GetDiskFreeSpaceW", "held_folder_win.cpp cluster_bytes_of"}, "the same, the cluster size itself"},
-    {{"Copying into the staging folder", "NtFlushBuffersFileEx", "durability_win.cpp flush_handle"},
-     "a file's flush without the device's cache, refused as ReFS or a share refuses it: the full flush is made "
-     "instead"},
-    {{"Editor settings, user folders and marker", "NtFlushBuffersFileEx", "durability_win.cpp flush_handle"},
-     "the same"},
-    {{"Renaming the staging folder to the target", "SetFileInformationByHandle", "held_folder_win.cpp rename_in"},
-     "access denied at the final rename is retried: a scanner holds the folder"},
-    {{"", "CreateFileW", "held_folder_win.cpp flush_entries"},
-     "the best-effort flush of the target's parent folder after the rename: the target is complete"},
-    {{"", "NtFlushBuffersFileEx", "durability_win.cpp flush_handle"}, "the same flush"},
-    {{"", "FlushFileBuffers", "durability_win.cpp flush_handle"}, "the same flush"},
 };
 const std::map<Place, std::string>& kTolerated = build_config::windows ? kToleratedWindows : kToleratedPosix;
 
-// The key of a fault point: a place and the caller's line.
-std::string site_key(const fault::Call& call) {
-  return call.step + '|' + call.name + '|' + call.place + ':' + std::to_string(call.line);
-}
+// The key of a fault point: the place.
+std::string site_key(const fault::Call& call) { return text_of(place_of(call)); }
 
 class FaultWalk : public ::testing::Test {
  protected:
@@ -200,36 +192,40 @@ class FaultWalk : public ::testing::Test {
     std::filesystem::remove_all(test::std_path(fs::parent(target)));
     EXPECT_EQ(install(target), "");
     const std::vector<fault::Call> clean_run = fault::recorded_call_sites();
-    const Files clean_tree = files_below(target);
+    const Files clean_tree = test::entries_below(target);
     expect_complete(target);
-    for (const fault::Call& call : clean_run) sites.insert(site_key(call));
+    for (const fault::Call& call : clean_run) {
+      sites.insert(site_key(call));
+      EXPECT_NE(call.step, "") << "a call outside every step: " << site_key(call);
+    }
     std::cout << "a clean installation makes " << clean_run.size() << " calls at " << sites.size() << " sites\n";
-    const std::vector<long> points = test::fault_points(clean_run, site_key);
-    for (const long n : points) {
-      SCOPED_TRACE((persistent ? "persistent fault at call " : "fault at call ") + std::to_string(n));
+    const std::vector<test::FaultPoint> points = test::fault_points(clean_run, site_key, persistent);
+    for (const auto& [n, error] : points) {
+      SCOPED_TRACE((persistent ? "persistent fault at call " : "fault at call ") + std::to_string(n) + " with code " +
+                   std::to_string(error));
       std::filesystem::remove_all(test::std_path(fs::parent(target)));
-      fault::arm({n, persistent, kError});
+      fault::arm({n, persistent, error});
       const std::string message = install(target);
       const bool fired = fault::fired();
       const fault::Call at = fault::failed_call_site();
       fault::arm({});
       if (!fired) {
         EXPECT_EQ(message, "");
-        EXPECT_EQ(n, points.back()) << "a call that a clean run makes was not met";
-        EXPECT_EQ(files_below(target), clean_tree) << "a run without a fault installed another tree";
+        EXPECT_EQ(n, points.back().call) << "a call that a clean run makes was not met";
+        EXPECT_EQ(test::entries_below(target), clean_tree) << "a run without a fault installed another tree";
         return static_cast<long>(points.size()) - 1;
       }
-      SCOPED_TRACE("failed: " + text_of(place_of(at)) + ", line " + std::to_string(at.line));
+      SCOPED_TRACE("failed: " + text_of(place_of(at)));
       failed.insert(site_key(at));
       if (message.empty()) {
         tolerated.insert(place_of(at));
         EXPECT_EQ(kTolerated.count(place_of(at)), 1u) << "a failed call went unnoticed";
-        EXPECT_EQ(files_below(target), clean_tree) << "the run completed despite the fault, with another tree";
+        EXPECT_EQ(test::entries_below(target), clean_tree) << "the run completed despite the fault, with another tree";
       }
       expect_promises_kept(target);
       EXPECT_EQ(install(target), "") << "a clean rerun after the fault";
-      EXPECT_EQ(files_below(target), clean_tree) << "the clean rerun installed another tree";
-      if (HasFailure()) return n;
+      EXPECT_EQ(test::entries_below(target), clean_tree) << "the clean rerun installed another tree";
+      if (HasFailure() && !std::getenv("TAVO_WALK_ON")) return n;
     }
     return 0;
   }
@@ -247,11 +243,11 @@ TEST_F(FaultWalk, EveryCallFailingOnceOrForGoodKeepsThePromises) {
     const long points = walk(persistent, sites, failed, tolerated);
     std::cout << (persistent ? "persistent" : "transient") << " faults: " << points << " calls failed in turn, at "
               << failed.size() << " of " << sites.size() << " sites\n";
-    if (HasFailure()) return;
+    if (HasFailure() && !std::getenv("TAVO_WALK_ON")) return;
     for (const std::string& site : sites) EXPECT_EQ(failed.count(site), 1u) << "never failed: " << site;
   }
   std::cout << "runs completed despite a fault at:\n";
-  for (const Place& place : tolerated) std::cout << "  " << text_of(place) << '\n';
+  for (const Place& place : tolerated) std::cout << "  " << text_of(place) << (kTolerated.count(place) ? "" : "  (not listed)") << '\n';
   for (const auto& [place, why] : kTolerated) {
     EXPECT_EQ(tolerated.count(place), 1u) << "a tolerated fault the walk never met: " << text_of(place) << " (" << why
                                           << ')';

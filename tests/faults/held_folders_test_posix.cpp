@@ -147,6 +147,47 @@ TEST_F(HeldPackageTest, AnEntrySwappedInAtTheFinalRenameNeverStandsAtTheTarget) 
   EXPECT_EQ(read_file(from_std(parked / "App/Bin/TavoDrv.dll")), payload.at("TavoDrv.dll"));
 }
 
+TEST_F(HeldPackageTest, ATargetReplacedByACopyOfTheInstallationAfterTheRenameIsNoSuccess) {
+  // Right after the final rename, as the target's parent is flushed, the target is moved away and a complete
+  // copy of it stands at its name: the same files, but not the folder that was filled and renamed.
+  fault::arm({});
+  ASSERT_EQ(install(dir / L"Probe/Ziel"), "");
+  const long flushes = sys::test::count_of("fsync");  // the parent's flush is the run's last
+  const fs::Path target = dir / L"Ziele/Ziel";
+  const auto ran = before("fsync", flushes, [&] {
+    stdfs::rename(std_path(target), std_path(dir / L"Ziele/Ziel-echt"));
+    stdfs::copy(std_path(dir / L"Ziele/Ziel-echt"), std_path(target), stdfs::copy_options::recursive);
+  });
+  const std::string message = install(target);
+  sys::test::clear_hooks();
+  ASSERT_TRUE(*ran);
+  EXPECT_EQ(message.rfind("Cannot finalize installation: ", 0), 0u) << message;
+  EXPECT_EQ(files_below(target), files_below(dir / L"Ziele/Ziel-echt")) << "not a faithful copy: the case shows nothing";
+}
+
+TEST_F(HeldPackageTest, TheRenameBackOfASwappedInEntryNeverReplacesWhatTookTheStagingName) {
+  // The staging folder is swapped for the user's folder at the instant of the final rename, and before that
+  // entry can go back, an empty folder takes the staging name: the entry stays where the rename put it, and
+  // the folder at the staging name is left as it is (a rename that may replace would put the user's folder
+  // over it).
+  const fs::Path target = dir / L"Ziele/Ziel";
+  const fs::Path users = dir / L"Eigenes";
+  write_file(fs::join(users, L"brief.txt"), "the user's letter");
+  stdfs::path staging;
+  const auto swapped = before("renameat2", 1, [&] {
+    staging = std_path(fs::parent(target)) / staging_beside(target);
+    stdfs::rename(staging, staging.string() + "-weg");
+    stdfs::rename(std_path(users), staging);
+  });
+  const auto taken = before("renameat2", 2, [&] { stdfs::create_directory(staging); });
+  const std::string message = install(target);
+  sys::test::clear_hooks();
+  ASSERT_TRUE(*swapped && *taken);
+  EXPECT_EQ(message.rfind("Cannot finalize installation: ", 0), 0u) << message;
+  EXPECT_TRUE(stdfs::is_empty(staging)) << "the folder at the staging name was replaced";
+  EXPECT_EQ(read_file(fs::join(target, L"brief.txt")), "the user's letter");
+}
+
 TEST_F(HeldPackageTest, ALinkedGuideOrPayloadFileIsRefused) {
   struct Case {
     const char* name;

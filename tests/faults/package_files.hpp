@@ -1,6 +1,7 @@
 #pragma once
 // The files of a test package, written and read back whole, for the fault walks.
 
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -26,6 +27,34 @@ inline Files files_below(const fs::Path& root) {
     files[entry.path().lexically_relative(base).generic_u8string()] = read_file(from_std(entry.path()));
   }
   return files;
+}
+
+// Every entry below `root` with what it is: "folder <mode>", "file <mode> <bytes>", "link <target>" or
+// "other": a tree compared this way differs in a folder, a mode or a link, not only in a file's bytes. The mode
+// is the permission bits in octal (on Windows the read-only attribute's reading of them).
+inline Files entries_below(const fs::Path& root) {
+  Files entries;
+  const std::filesystem::path base = std_path(root);
+  if (!std::filesystem::exists(std::filesystem::symlink_status(base))) return entries;
+  const auto mode = [](const std::filesystem::file_status& status) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(status.permissions()) & 07777u);
+    return std::string(text);
+  };
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(base)) {
+    const std::filesystem::file_status status = entry.symlink_status();
+    std::string& description = entries[entry.path().lexically_relative(base).generic_u8string()];
+    if (std::filesystem::is_symlink(status)) {
+      description = "link " + std::filesystem::read_symlink(entry.path()).generic_u8string();
+    } else if (std::filesystem::is_directory(status)) {
+      description = "folder " + mode(status);
+    } else if (std::filesystem::is_regular_file(status)) {
+      description = "file " + mode(status) + ' ' + read_file(from_std(entry.path()));
+    } else {
+      description = "other";
+    }
+  }
+  return entries;
 }
 
 // The seven payload files, with the patched driver DLL's bytes.

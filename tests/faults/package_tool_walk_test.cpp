@@ -1,5 +1,5 @@
 // A fault at every call of the package tool: `manifest`, `check` and (natively) `release` each run once for
-// every call that touches the file system (each site's first under Wine and the sanitizer: fault_points.hpp),
+// every call that touches the file system (each site's first and last under Wine and the sanitizer: fault_points.hpp),
 // with that call failing once or from then on. After each run: the package is as it was (a manifest is either
 // the old one or the complete new one), nothing of the tool's own is left behind, an archive is either absent or
 // holds the package, and a run that met a fault did not report success.
@@ -14,6 +14,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -34,42 +35,41 @@ namespace {
 using test::Files;
 using test::files_below;
 
-constexpr int kError = build_config::windows ? 5 : EIO;
+// A place of the tool: the call, the site that made it ("<file> <function>:<line>"), and for a close, where what
+// it closes was opened ("" for every other call).
+using Place = std::tuple<std::string, std::string, std::string>;
 
-// A place of the tool: the call, and the source file and function that made it.
-using Place = std::pair<std::string, std::string>;
-
-Place place_of(const fault::Call& call) { return {call.name, call.place}; }
-std::string text_of(const Place& place) { return place.first + " in " + place.second; }
+Place place_of(const fault::Call& call) { return {call.name, call.place + ':' + std::to_string(call.line), call.opened}; }
+std::string text_of(const Place& place) {
+  const auto& [call, site, opened] = place;
+  return "{\"" + call + "\", \"" + site + "\", \"" + opened + "\"}";
+}
 
 // The places where a failed call lets a run still succeed, each with why that is right. A call that fails
 // anywhere else without failing the run is a fault the tool swallowed.
 const std::map<Place, std::string> kToleratedPosix = {
-    {{"close", "handles_posix.hpp close_owned"},
-     "an owner's close of a descriptor that was only read, or whose work failed on the way"},
-    {{"closedir", "handles_posix.hpp close_owned_listing"}, "the end of a listing that was read"},
-    {{"close", "input_file_posix.cpp close"}, "the close of a file that was only read"},
-    {{"close", "held_folder_posix.cpp close"}, "the close of a held folder's descriptor: a folder has no data to lose"},
+    {{"close", "input_file_posix.cpp close:32", "input_file_posix.cpp open_at:52"},
+     "a listed file, only read for its digest"},
+    {{"close", "input_file_posix.cpp close:32", "input_file_posix.cpp open:41"},
+     "a manifest, the record, the guide or a program, only read"},
+    {{"close", "held_folder_posix.cpp close:24", "folder_walk_posix.hpp open_folder_fd:59"},
+     "a held folder of the package: a folder has no data to lose"},
+    {{"close", "held_folder_posix.cpp close:24", "held_folder_posix.cpp open:31"}, "the same, the package's own folder"},
+    {{"close", "handles_posix.hpp close_owned:11", "containment_posix.cpp search_on_disk:50"},
+     "a folder on the way to the archive's folder, only looked at for whether it lies in the package"},
+    {{"close", "handles_posix.hpp close_owned:11", "containment_posix.cpp search_on_disk:55"}, "the same"},
+    {{"closedir", "handles_posix.hpp close_owned_listing:12", "folder_walk_posix.hpp open_folder_fd:59"},
+     "the end of a listing that was read: the listing and its descriptor are released either way"},
 };
 const std::map<Place, std::string> kToleratedWindows = {
-    {{"CloseHandle", "handles_win.hpp close_owned"},
-     "an owner's close of a handle that was only read, or whose work failed on the way"},
-    {{"FindClose", "handles_win.hpp close_owned_listing"}, "the end of a listing that was read"},
-    {{"CloseHandle", "input_file_win.cpp close"}, "the close of a file that was only read"},
-    {{"CloseHandle", "held_folder_win.cpp close"}, "the close of a held folder's handle: a folder has no data to lose"},
-    {{"GetFileInformationByHandleEx", "file_identity_win.cpp identity_of"},
-     "the 128-bit file id of a program whose size the check reads for its signature: refused, the 64-bit index is "
-     "read instead, as on a file system that has no 128-bit ids"},
-    {{"MoveFileExW", "temporary_file_win.cpp move_into_place"},
-     "access denied at the rename of the new manifest into place is waited out"},
 };
 const std::map<Place, std::string>& kTolerated = build_config::windows ? kToleratedWindows : kToleratedPosix;
 // The removals of the tool's own temporary file after a failure: a leftover "<manifest>.tmp-<pid>" or archive
 // part is then allowed, as after a fault that lasts, which fails the removal too.
 const std::set<std::string> kRemovals = {"unlink", "unlinkat", "DeleteFileW"};
 
-// The key of a fault point: a place and the caller's line.
-std::string site_key(const fault::Call& call) { return call.name + '|' + call.place + ':' + std::to_string(call.line); }
+// The key of a fault point: its place.
+std::string site_key(const fault::Call& call) { return text_of(place_of(call)); }
 
 struct ToolRun {
   int status;
@@ -124,14 +124,14 @@ class PackageToolWalk : public ::testing::Test {
     check(clean, std::string());
     std::set<std::string> sites;
     for (const fault::Call& call : calls) sites.insert(site_key(call));
-    const std::vector<long> points = test::fault_points(calls, site_key);
     for (const bool persistent : {false, true}) {
       std::set<std::string> failed;
-      for (const long n : points) {
-        SCOPED_TRACE((persistent ? "persistent fault at call " : "fault at call ") + std::to_string(n));
+      for (const auto& [n, error] : test::fault_points(calls, site_key, persistent)) {
+        SCOPED_TRACE((persistent ? "persistent fault at call " : "fault at call ") + std::to_string(n) + " with code " +
+                     std::to_string(error));
         reset();
         persistent_ = persistent;
-        fault::arm({n, persistent, kError});
+        fault::arm({n, persistent, error});
         const ToolRun faulted = run(arguments);
         const bool fired = fault::fired();
         const fault::Call at = fault::failed_call_site();
@@ -143,7 +143,7 @@ class PackageToolWalk : public ::testing::Test {
         EXPECT_TRUE(faulted.status == 0 || faulted.status == 1) << faulted.out;
         if (fired && faulted.status == 0) {
           EXPECT_EQ(kTolerated.count(place_of(at)), 1u)
-              << "a failed " << text_of(place_of(at)) << " went unnoticed: " << faulted.out;
+              << "a failed call went unnoticed: " << text_of(place_of(at)) << ": " << faulted.out;
         }
         check(faulted, fired ? at.name : std::string());
         persistent_ = false;
