@@ -133,6 +133,10 @@ const std::map<Place, std::string> kToleratedWindows = {
 };
 const std::map<Place, std::string>& kTolerated = build_config::windows ? kToleratedWindows : kToleratedPosix;
 
+// TAVO_WALK_ON_FAILURE set: the walk goes on after a failure, so that one run lists every place that is not
+// right (a new table's rows, say), instead of stopping at the first.
+bool walk_on_failure() { return std::getenv("TAVO_WALK_ON_FAILURE") != nullptr; }
+
 // The key of a fault point: the place.
 std::string site_key(const fault::Call& call) { return text_of(place_of(call)); }
 
@@ -225,7 +229,7 @@ class FaultWalk : public ::testing::Test {
       expect_promises_kept(target);
       EXPECT_EQ(install(target), "") << "a clean rerun after the fault";
       EXPECT_EQ(test::entries_below(target), clean_tree) << "the clean rerun installed another tree";
-      if (HasFailure() && !std::getenv("TAVO_WALK_ON")) return n;
+      if (HasFailure() && !walk_on_failure()) return n;
     }
     return 0;
   }
@@ -243,7 +247,7 @@ TEST_F(FaultWalk, EveryCallFailingOnceOrForGoodKeepsThePromises) {
     const long points = walk(persistent, sites, failed, tolerated);
     std::cout << (persistent ? "persistent" : "transient") << " faults: " << points << " calls failed in turn, at "
               << failed.size() << " of " << sites.size() << " sites\n";
-    if (HasFailure() && !std::getenv("TAVO_WALK_ON")) return;
+    if (HasFailure() && !walk_on_failure()) return;
     for (const std::string& site : sites) EXPECT_EQ(failed.count(site), 1u) << "never failed: " << site;
   }
   std::cout << "runs completed despite a fault at:\n";
