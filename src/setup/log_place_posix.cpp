@@ -9,9 +9,11 @@
 namespace tavo::setup {
 
 LocalTime local_time_now() noexcept {
-  const std::time_t now = std::time(nullptr);
+  timespec clock{};
   std::tm parts{};
-  if (sys::localtime_r(&now, &parts) == nullptr) return LocalTime{1970, 1, 1, 0, 0, 0};
+  if (sys::clock_gettime(CLOCK_REALTIME, &clock) != 0 || sys::localtime_r(&clock.tv_sec, &parts) == nullptr) {
+    return LocalTime{1970, 1, 1, 0, 0, 0};
+  }
   return LocalTime{parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec};
 }
 

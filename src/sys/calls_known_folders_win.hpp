@@ -8,8 +8,6 @@
 namespace tavo::sys {
 
 // Names a folder: not failed by the switch, it changes nothing.
-inline HRESULT SHGetKnownFolderPath(REFKNOWNFOLDERID id, DWORD flags, HANDLE token, PWSTR* path) noexcept {
-  return ::SHGetKnownFolderPath(id, flags, token, path);
-}
+HRESULT SHGetKnownFolderPath(REFKNOWNFOLDERID id, DWORD flags, HANDLE token, PWSTR* path) noexcept;
 
 }  // namespace tavo::sys

@@ -1,10 +1,11 @@
 #pragma once
-// The door: every Win32 call of the program that touches files, folders or other processes, one inline
-// function each with the call's own name and parameters. In the shipped program each is the call itself; in
-// the test build each passes the gate first, which may fail it (GetLastError then holds the planned code) or
-// run a test's hook just before it, and plays the "Windows as documented" rules that a test switched on. Each
-// takes, last, where it was called from (Site, filled in at the caller; nothing in the shipped program).
-// Nothing outside src/sys makes these calls directly.
+// The door: every Win32 call of the program that touches files, folders or other processes, one function each with
+// the call's own name and parameters, defined in calls_win.cpp so that only the door's own objects import the
+// system's functions (scripts/check-door-objects reads them). In the shipped program each is the call itself; in the
+// test build each passes the gate first, which may fail it (GetLastError then holds the planned code) or run a
+// test's hook just before it, and plays the "Windows as documented" rules that a test switched on. Each takes, last,
+// where it was called from (Site, filled in at the caller; nothing in the shipped program). Nothing outside src/sys
+// makes these calls directly.
 
 #include <windows.h>
 #include <restartmanager.h>
@@ -17,372 +18,125 @@
 
 namespace tavo::sys {
 
-namespace detail {
-inline bool refused_path(const char* call, const Site& site,
-                         const wchar_t* path, std::size_t limit = MAX_PATH) noexcept {
-  return refused(call, site, Target::named(path)) || documented::refuses_path(path, limit);
-}
-inline Target open(HANDLE handle) noexcept { return Target::open(reinterpret_cast<std::intptr_t>(handle)); }
-// What an elevated launch was given as the owner of its consent prompt, in words a test compares.
-inline const char* owner_kind(HWND owner) noexcept {
-  if (owner == nullptr) return "owner=none";
-  DWORD process = 0;
-  ::GetWindowThreadProcessId(owner, &process);
-  if (process != ::GetCurrentProcessId()) return "owner=window of another process";
-  return ::IsWindowVisible(owner) ? "owner=visible window of this process" : "owner=hidden window of this process";
-}
-inline bool refused_paths(const char* call, const Site& site, const wchar_t* a, const wchar_t* b) noexcept {
-  return refused(call, site, Target::named(a), Target::named(b)) || documented::refuses_path(a) ||
-         documented::refuses_path(b);
-}
-}  // namespace detail
-
 // A read of the clock: nothing to fail, so it passes no gate and is not counted.
-inline void GetLocalTime(SYSTEMTIME* now) noexcept { ::GetLocalTime(now); }
+void GetLocalTime(SYSTEMTIME* now) noexcept;
 
 // Files and folders.
 // A subst drive that a test made reaches its folder; a new folder that a scanner holds refuses opens that
 // conflict with its holder's.
-inline HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
-                          DWORD disposition, DWORD flags, HANDLE template_file, Site site = Site::here()) noexcept {
-  if (detail::refused_path("CreateFileW", site, name) || documented::holds_new_folder(name, access, share)) {
-    return INVALID_HANDLE_VALUE;
-  }
-  const std::wstring substituted = documented::substituted_path(name);
-  const HANDLE handle = ::CreateFileW(substituted.empty() ? name : substituted.c_str(), access, share, security,
-                                      disposition, flags, template_file);
-  documented::opened(handle, name);
-  if (handle != INVALID_HANDLE_VALUE) note_open(reinterpret_cast<std::intptr_t>(handle), site);
-  return handle;
-}
+HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
+                   DWORD disposition, DWORD flags, HANDLE template_file, Site site = Site::here()) noexcept;
 // A refused close still closes: the handle is not to be used again either way.
-inline BOOL CloseHandle(HANDLE handle, Site site = Site::here()) noexcept {
-  documented::closed(handle);
-  if (!refused_close("CloseHandle", site, reinterpret_cast<std::intptr_t>(handle))) return ::CloseHandle(handle);
-  const DWORD planned = ::GetLastError();
-  ::CloseHandle(handle);
-  ::SetLastError(planned);
-  return FALSE;
-}
-inline BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD size, LPDWORD read, LPOVERLAPPED overlapped,
-                     Site site = Site::here()) noexcept {
-  return refused("ReadFile", site, detail::open(file)) ? FALSE : ::ReadFile(file, buffer, size, read, overlapped);
-}
-inline BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD size, LPDWORD written, LPOVERLAPPED overlapped,
-                      Site site = Site::here()) noexcept {
-  return refused("WriteFile", site, detail::open(file)) ? FALSE
-                                                        : ::WriteFile(file, buffer, size, written, overlapped);
-}
-inline BOOL SetEndOfFile(HANDLE file, Site site = Site::here()) noexcept {
-  return refused("SetEndOfFile", site, detail::open(file)) ? FALSE : ::SetEndOfFile(file);
-}
-inline BOOL FlushFileBuffers(HANDLE file, Site site = Site::here()) noexcept {
-  return refused("FlushFileBuffers", site, detail::open(file)) ? FALSE : ::FlushFileBuffers(file);
-}
+BOOL CloseHandle(HANDLE handle, Site site = Site::here()) noexcept;
+BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD size, LPDWORD read, LPOVERLAPPED overlapped,
+              Site site = Site::here()) noexcept;
+BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD size, LPDWORD written, LPOVERLAPPED overlapped,
+               Site site = Site::here()) noexcept;
+BOOL SetEndOfFile(HANDLE file, Site site = Site::here()) noexcept;
+BOOL FlushFileBuffers(HANDLE file, Site site = Site::here()) noexcept;
 // A file's data flush without the storage's cache flush (FLUSH_FLAGS_NO_SYNC). An ntdll routine, resolved once;
 // where it is missing the call fails with ERROR_PROC_NOT_FOUND and the caller flushes with FlushFileBuffers.
 // A failure leaves its Win32 code in GetLastError, as the other calls do.
 inline constexpr ULONG kFlushFlagsNoSync = 0x00000002;  // FLUSH_FLAGS_NO_SYNC of ntifs.h
-namespace detail {
-using NtFlushBuffersFileExRoutine = NTSTATUS(NTAPI*)(HANDLE, ULONG, PVOID, ULONG, PIO_STATUS_BLOCK);
-using RtlNtStatusToDosErrorRoutine = ULONG(NTAPI*)(NTSTATUS);
-template <typename Routine>
-Routine ntdll_routine(const char* name) noexcept {
-  const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
-  return ntdll == nullptr ? nullptr : reinterpret_cast<Routine>(reinterpret_cast<void*>(::GetProcAddress(ntdll, name)));
-}
-}  // namespace detail
-inline NTSTATUS NtFlushBuffersFileEx(HANDLE file, ULONG flags, PVOID parameters, ULONG parameters_size,
-                                     PIO_STATUS_BLOCK status, Site site = Site::here()) noexcept {
-  constexpr NTSTATUS kUnsuccessful = static_cast<NTSTATUS>(0xC0000001L);
-  // GetLastError holds the planned code.
-  if (refused("NtFlushBuffersFileEx", site, detail::open(file))) return kUnsuccessful;
-  static const auto routine = detail::ntdll_routine<detail::NtFlushBuffersFileExRoutine>("NtFlushBuffersFileEx");
-  static const auto to_win32 = detail::ntdll_routine<detail::RtlNtStatusToDosErrorRoutine>("RtlNtStatusToDosError");
-  NTSTATUS played = 0;
-  if (documented::plays_flush_ex(file, flags, played)) return played;  // the last error set by the rule
-  if (routine == nullptr) {
-    ::SetLastError(ERROR_PROC_NOT_FOUND);
-    return kUnsuccessful;
-  }
-  const NTSTATUS result = routine(file, flags, parameters, parameters_size, status);
-  if (result < 0) ::SetLastError(to_win32 != nullptr ? to_win32(result) : ERROR_GEN_FAILURE);
-  return result;
-}
-inline DWORD GetFileType(HANDLE file, Site site = Site::here()) noexcept {
-  if (refused("GetFileType", site, detail::open(file))) return FILE_TYPE_UNKNOWN;
-  return ::GetFileType(file);
-}
-inline BOOL GetFileInformationByHandle(HANDLE file, LPBY_HANDLE_FILE_INFORMATION info,
-                                       Site site = Site::here()) noexcept {
-  if (refused("GetFileInformationByHandle", site, detail::open(file)) || !::GetFileInformationByHandle(file, info)) {
-    return FALSE;
-  }
-  documented::mark_handle(file, info->dwFileAttributes, nullptr);
-  return TRUE;
-}
-inline BOOL GetFileInformationByHandleEx(HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, LPVOID info,
-                                         DWORD size, Site site = Site::here()) noexcept {
-  if (refused("GetFileInformationByHandleEx", site, detail::open(file)) ||
-      !::GetFileInformationByHandleEx(file, kind, info, size)) return FALSE;
-  if (kind == FileAttributeTagInfo) {
-    auto* tag_info = static_cast<FILE_ATTRIBUTE_TAG_INFO*>(info);
-    documented::mark_handle(file, tag_info->FileAttributes, &tag_info->ReparseTag);
-  } else if (kind == FileBasicInfo) {
-    documented::mark_handle(file, static_cast<FILE_BASIC_INFO*>(info)->FileAttributes, nullptr);
-  }
-  return TRUE;
-}
-inline DWORD GetFinalPathNameByHandleW(HANDLE file, LPWSTR buffer, DWORD size, DWORD flags,
-                                       Site site = Site::here()) noexcept {
-  if (refused("GetFinalPathNameByHandleW", site, detail::open(file))) return 0;
-  DWORD played = 0;
-  if (documented::plays_final_path(file, buffer, size, flags, played)) return played;
-  return ::GetFinalPathNameByHandleW(file, buffer, size, flags);
-}
+NTSTATUS NtFlushBuffersFileEx(HANDLE file, ULONG flags, PVOID parameters, ULONG parameters_size,
+                              PIO_STATUS_BLOCK status, Site site = Site::here()) noexcept;
+DWORD GetFileType(HANDLE file, Site site = Site::here()) noexcept;
+BOOL GetFileInformationByHandle(HANDLE file, LPBY_HANDLE_FILE_INFORMATION info,
+                                Site site = Site::here()) noexcept;
+BOOL GetFileInformationByHandleEx(HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, LPVOID info,
+                                  DWORD size, Site site = Site::here()) noexcept;
+DWORD GetFinalPathNameByHandleW(HANDLE file, LPWSTR buffer, DWORD size, DWORD flags,
+                                Site site = Site::here()) noexcept;
 // The target of an MS-DOS device name (a drive letter): "\??\C:\folder" for a subst drive.
-inline DWORD QueryDosDeviceW(LPCWSTR device, LPWSTR target, DWORD size, Site site = Site::here()) noexcept {
-  if (refused("QueryDosDeviceW", site)) return 0;
-  DWORD played = 0;
-  if (documented::plays_dos_device(device, target, size, played)) return played;
-  return ::QueryDosDeviceW(device, target, size);
-}
-inline BOOL GetDiskFreeSpaceExW(LPCWSTR folder, PULARGE_INTEGER available, PULARGE_INTEGER total,
-                                PULARGE_INTEGER free, Site site = Site::here()) noexcept {
-  if (detail::refused_path("GetDiskFreeSpaceExW", site, folder) ||
-      !::GetDiskFreeSpaceExW(folder, available, total, free)) {
-    return FALSE;
-  }
-  if (available != nullptr) documented::play_free_space(available->QuadPart);
-  return TRUE;
-}
+DWORD QueryDosDeviceW(LPCWSTR device, LPWSTR target, DWORD size, Site site = Site::here()) noexcept;
+BOOL GetDiskFreeSpaceExW(LPCWSTR folder, PULARGE_INTEGER available, PULARGE_INTEGER total,
+                         PULARGE_INTEGER free, Site site = Site::here()) noexcept;
 // The root of the volume that `name` lies on (a drive, a share or the folder a volume is mounted at).
-inline BOOL GetVolumePathNameW(LPCWSTR name, LPWSTR volume_path, DWORD size, Site site = Site::here()) noexcept {
-  return detail::refused_path("GetVolumePathNameW", site, name) ? FALSE : ::GetVolumePathNameW(name, volume_path, size);
-}
-inline BOOL GetDiskFreeSpaceW(LPCWSTR root, LPDWORD sectors_per_cluster, LPDWORD bytes_per_sector,
-                              LPDWORD free_clusters, LPDWORD total_clusters, Site site = Site::here()) noexcept {
-  if (detail::refused_path("GetDiskFreeSpaceW", site, root) ||
-      !::GetDiskFreeSpaceW(root, sectors_per_cluster, bytes_per_sector, free_clusters, total_clusters)) {
-    return FALSE;
-  }
-  if (sectors_per_cluster != nullptr && bytes_per_sector != nullptr) {
-    documented::play_cluster(*sectors_per_cluster, *bytes_per_sector);
-  }
-  return TRUE;
-}
-inline DWORD GetFileAttributesW(LPCWSTR name, Site site = Site::here()) noexcept {
-  if (detail::refused_path("GetFileAttributesW", site, name)) return INVALID_FILE_ATTRIBUTES;
-  DWORD attributes = ::GetFileAttributesW(name);
-  if (attributes != INVALID_FILE_ATTRIBUTES) documented::mark_entry(name, attributes, nullptr);
-  return attributes;
-}
-inline BOOL GetFileAttributesExW(LPCWSTR name, GET_FILEEX_INFO_LEVELS level, LPVOID info,
-                                 Site site = Site::here()) noexcept {
-  if (detail::refused_path("GetFileAttributesExW", site, name) ||
-      !::GetFileAttributesExW(name, level, info)) return FALSE;
-  documented::mark_entry(name, static_cast<WIN32_FILE_ATTRIBUTE_DATA*>(info)->dwFileAttributes, nullptr);
-  return TRUE;
-}
-inline BOOL SetFileAttributesW(LPCWSTR name, DWORD attributes, Site site = Site::here()) noexcept {
-  return detail::refused_path("SetFileAttributesW", site, name) ? FALSE : ::SetFileAttributesW(name, attributes);
-}
-inline BOOL CreateDirectoryW(LPCWSTR name, LPSECURITY_ATTRIBUTES security, Site site = Site::here()) noexcept {
-  if (detail::refused_path("CreateDirectoryW", site, name, documented::kCreateDirectoryLimit) ||
-      documented::protects_folder(name) || !::CreateDirectoryW(name, security)) {
-    return FALSE;
-  }
-  documented::made_folder(name);
-  return TRUE;
-}
-inline BOOL MoveFileExW(LPCWSTR from, LPCWSTR to, DWORD flags, Site site = Site::here()) noexcept {
-  note_flags("MoveFileExW", flags);
-  if (detail::refused_paths("MoveFileExW", site, from, to) || documented::holds_rename(from)) return FALSE;
-  return ::MoveFileExW(from, to, flags);
-}
+BOOL GetVolumePathNameW(LPCWSTR name, LPWSTR volume_path, DWORD size, Site site = Site::here()) noexcept;
+BOOL GetDiskFreeSpaceW(LPCWSTR root, LPDWORD sectors_per_cluster, LPDWORD bytes_per_sector,
+                       LPDWORD free_clusters, LPDWORD total_clusters, Site site = Site::here()) noexcept;
+DWORD GetFileAttributesW(LPCWSTR name, Site site = Site::here()) noexcept;
+BOOL GetFileAttributesExW(LPCWSTR name, GET_FILEEX_INFO_LEVELS level, LPVOID info,
+                          Site site = Site::here()) noexcept;
+BOOL SetFileAttributesW(LPCWSTR name, DWORD attributes, Site site = Site::here()) noexcept;
+BOOL CreateDirectoryW(LPCWSTR name, LPSECURITY_ATTRIBUTES security, Site site = Site::here()) noexcept;
+BOOL MoveFileExW(LPCWSTR from, LPCWSTR to, DWORD flags, Site site = Site::here()) noexcept;
 // The final rename goes through the held folder's own handle (FileRenameInfo); a scanner holding a file inside
 // refuses it as it refuses MoveFileExW.
-inline BOOL SetFileInformationByHandle(HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, LPVOID info, DWORD size,
-                                       Site site = Site::here()) noexcept {
-  if (kind == FileRenameInfo) note_flags("SetFileInformationByHandle", static_cast<FILE_RENAME_INFO*>(info)->ReplaceIfExists);
-  if (refused("SetFileInformationByHandle", site, detail::open(file),
-              kind == FileRenameInfo ? Target::named(static_cast<FILE_RENAME_INFO*>(info)->FileName) : Target{}) ||
-      (kind == FileRenameInfo && documented::holds_rename_of(file))) return FALSE;
-  if (!::SetFileInformationByHandle(file, kind, info, size)) return FALSE;
-  // A folder renamed into place is new where it now is: a scanner looks at it there.
-  if (kind == FileRenameInfo) documented::made_folder(static_cast<FILE_RENAME_INFO*>(info)->FileName);
-  return TRUE;
-}
-inline BOOL CopyFileExW(LPCWSTR from, LPCWSTR to, LPPROGRESS_ROUTINE progress, LPVOID data, LPBOOL cancel,
-                        DWORD flags, Site site = Site::here()) noexcept {
-  return detail::refused_paths("CopyFileExW", site, from, to) ? FALSE
-                                                        : ::CopyFileExW(from, to, progress, data, cancel, flags);
-}
-inline BOOL DeleteFileW(LPCWSTR name, Site site = Site::here()) noexcept {
-  return detail::refused_path("DeleteFileW", site, name) ? FALSE : ::DeleteFileW(name);
-}
-inline BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR file,
-                                       Site site = Site::here()) noexcept {
-  return detail::refused_path("WritePrivateProfileStringW", site, file)
-             ? FALSE
-             : ::WritePrivateProfileStringW(section, key, value, file);
-}
+BOOL SetFileInformationByHandle(HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, LPVOID info, DWORD size,
+                                Site site = Site::here()) noexcept;
+BOOL CopyFileExW(LPCWSTR from, LPCWSTR to, LPPROGRESS_ROUTINE progress, LPVOID data, LPBOOL cancel,
+                 DWORD flags, Site site = Site::here()) noexcept;
+BOOL DeleteFileW(LPCWSTR name, Site site = Site::here()) noexcept;
+BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR file,
+                                Site site = Site::here()) noexcept;
 
 // Folder listings: entries that a test made reparse points show the bit and their tag (dwReserved0).
-inline HANDLE FindFirstFileExW(LPCWSTR pattern, FINDEX_INFO_LEVELS level, WIN32_FIND_DATAW* data,
-                               FINDEX_SEARCH_OPS search, LPVOID filter, DWORD flags,
-                               Site site = Site::here()) noexcept {
-  if (detail::refused_path("FindFirstFileExW", site, pattern)) return INVALID_HANDLE_VALUE;
-  const HANDLE found = ::FindFirstFileExW(pattern, level, data, search, filter, flags);
-  if (found != INVALID_HANDLE_VALUE) {
-    documented::mark_entry(data->cFileName, data->dwFileAttributes, &data->dwReserved0);
-    note_open(reinterpret_cast<std::intptr_t>(found), site);
-  }
-  return found;
-}
+HANDLE FindFirstFileExW(LPCWSTR pattern, FINDEX_INFO_LEVELS level, WIN32_FIND_DATAW* data,
+                        FINDEX_SEARCH_OPS search, LPVOID filter, DWORD flags,
+                        Site site = Site::here()) noexcept;
 // A refused FindClose still closes the listing.
-inline BOOL FindClose(HANDLE listing, Site site = Site::here()) noexcept {
-  if (!refused_close("FindClose", site, reinterpret_cast<std::intptr_t>(listing))) return ::FindClose(listing);
-  const DWORD planned = ::GetLastError();
-  ::FindClose(listing);
-  ::SetLastError(planned);
-  return FALSE;
-}
-inline BOOL FindNextFileW(HANDLE listing, WIN32_FIND_DATAW* data, Site site = Site::here()) noexcept {
-  if (refused("FindNextFileW", site) || !::FindNextFileW(listing, data)) return FALSE;
-  documented::mark_entry(data->cFileName, data->dwFileAttributes, &data->dwReserved0);
-  return TRUE;
-}
+BOOL FindClose(HANDLE listing, Site site = Site::here()) noexcept;
+BOOL FindNextFileW(HANDLE listing, WIN32_FIND_DATAW* data, Site site = Site::here()) noexcept;
 
 // The Restart Manager (rstrtmgr.dll): which programs hold files open. Its functions return their error instead
 // of setting the last error; a refusal returns the planned code. RmGetList plays the holder of a held rename
 // when a test chose one.
-inline DWORD RmStartSession(DWORD* session, DWORD flags, WCHAR* key, Site site = Site::here()) noexcept {
-  return refused("RmStartSession", site) ? ::GetLastError() : ::RmStartSession(session, flags, key);
-}
-inline DWORD RmRegisterResources(DWORD session, UINT file_count, LPCWSTR* files, UINT application_count,
-                                 RM_UNIQUE_PROCESS* applications, UINT service_count, LPCWSTR* services,
-                                 Site site = Site::here()) noexcept {
-  return refused("RmRegisterResources", site) ? ::GetLastError()
-                                        : ::RmRegisterResources(session, file_count, files, application_count,
-                                                                applications, service_count, services);
-}
-inline DWORD RmGetList(DWORD session, UINT* needed, UINT* count, RM_PROCESS_INFO* applications,
-                       LPDWORD reboot_reasons, Site site = Site::here()) noexcept {
-  if (refused("RmGetList", site)) return ::GetLastError();
-  DWORD played = ERROR_SUCCESS;
-  if (documented::plays_holder(needed, count, applications, reboot_reasons, played)) return played;
-  return ::RmGetList(session, needed, count, applications, reboot_reasons);
-}
-inline DWORD RmEndSession(DWORD session, Site site = Site::here()) noexcept {
-  return refused("RmEndSession", site) ? ::GetLastError() : ::RmEndSession(session);
-}
+DWORD RmStartSession(DWORD* session, DWORD flags, WCHAR* key, Site site = Site::here()) noexcept;
+DWORD RmRegisterResources(DWORD session, UINT file_count, LPCWSTR* files, UINT application_count,
+                          RM_UNIQUE_PROCESS* applications, UINT service_count, LPCWSTR* services,
+                          Site site = Site::here()) noexcept;
+DWORD RmGetList(DWORD session, UINT* needed, UINT* count, RM_PROCESS_INFO* applications,
+                LPDWORD reboot_reasons, Site site = Site::here()) noexcept;
+DWORD RmEndSession(DWORD session, Site site = Site::here()) noexcept;
 
 // Processes.
-inline BOOL CreateProcessW(LPCWSTR application, LPWSTR command_line, LPSECURITY_ATTRIBUTES process_security,
-                           LPSECURITY_ATTRIBUTES thread_security, BOOL inherit, DWORD flags, LPVOID environment,
-                           LPCWSTR directory, LPSTARTUPINFOW startup, LPPROCESS_INFORMATION info,
-                           Site site = Site::here()) noexcept {
-  return detail::refused_path("CreateProcessW", site, application)
-             ? FALSE
-             : ::CreateProcessW(application, command_line, process_security, thread_security, inherit, flags,
-                                environment, directory, startup, info);
-}
+BOOL CreateProcessW(LPCWSTR application, LPWSTR command_line, LPSECURITY_ATTRIBUTES process_security,
+                    LPSECURITY_ATTRIBUTES thread_security, BOOL inherit, DWORD flags, LPVOID environment,
+                    LPCWSTR directory, LPSTARTUPINFOW startup, LPPROCESS_INFORMATION info,
+                    Site site = Site::here()) noexcept;
 // Keeps the program and folder it was given; a program on a drive letter that only the user's logon session
 // has is not found by the elevated token.
-inline BOOL ShellExecuteExW(SHELLEXECUTEINFOW* info, Site site = Site::here()) noexcept {
-  if (notes_wanted()) note(detail::owner_kind(info->hwnd));
-  note_flags("ShellExecuteExW", info->fMask);
-  note_texts("ShellExecuteExW", info->lpFile, info->lpDirectory);
-  if (detail::refused_path("ShellExecuteExW", site, info->lpFile) ||
-      documented::hides_from_elevation(info->lpVerb, info->lpFile)) {
-    return FALSE;
-  }
-  return ::ShellExecuteExW(info);
-}
-inline DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds, Site site = Site::here()) noexcept {
-  return refused("WaitForSingleObject", site) ? WAIT_FAILED : ::WaitForSingleObject(handle, milliseconds);
-}
+BOOL ShellExecuteExW(SHELLEXECUTEINFOW* info, Site site = Site::here()) noexcept;
+DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds, Site site = Site::here()) noexcept;
 // Waits without a time limit until `object` is signalled, serving the calling thread's messages meanwhile
 // (MsgWaitForMultipleObjectsEx; this_process_win.cpp), as the final rename's pauses do: a thread that has windows,
 // COM's own window of a single-threaded apartment included, must not wait in WaitForSingleObject, or every
 // program that sends to all windows hangs with it. WAIT_OBJECT_0, or WAIT_FAILED with the last error set. The
 // gate counts one call "MsgWaitForMultipleObjectsEx" per wait, however many messages come meanwhile.
 DWORD wait_serving_messages(HANDLE object) noexcept;
-inline BOOL GetExitCodeProcess(HANDLE process, LPDWORD code, Site site = Site::here()) noexcept {
-  return refused("GetExitCodeProcess", site) ? FALSE : ::GetExitCodeProcess(process, code);
-}
+BOOL GetExitCodeProcess(HANDLE process, LPDWORD code, Site site = Site::here()) noexcept;
 
 // Who runs the process, and where: whether anybody can see a window of it, and whose Documents folder it has.
-inline HANDLE GetCurrentProcess() noexcept { return ::GetCurrentProcess(); }
-inline BOOL OpenProcessToken(HANDLE process, DWORD access, PHANDLE token, Site site = Site::here()) noexcept {
-  return refused("OpenProcessToken", site) ? FALSE : ::OpenProcessToken(process, access, token);
-}
-inline BOOL GetTokenInformation(HANDLE token, TOKEN_INFORMATION_CLASS kind, LPVOID buffer, DWORD size,
-                                PDWORD needed, Site site = Site::here()) noexcept {
-  if (refused("GetTokenInformation", site)) return FALSE;
-  BOOL played = FALSE;
-  if (documented::plays_token_user(kind, buffer, size, needed, played)) return played;
-  return ::GetTokenInformation(token, kind, buffer, size, needed);
-}
-inline BOOL IsWellKnownSid(PSID sid, WELL_KNOWN_SID_TYPE type) noexcept { return ::IsWellKnownSid(sid, type); }
-inline BOOL ProcessIdToSessionId(DWORD process, DWORD* session, Site site = Site::here()) noexcept {
-  if (refused("ProcessIdToSessionId", site) || !::ProcessIdToSessionId(process, session)) return FALSE;
-  documented::play_session(*session);
-  return TRUE;
-}
-inline HWINSTA GetProcessWindowStation(Site site = Site::here()) noexcept {
-  return refused("GetProcessWindowStation", site) ? nullptr : ::GetProcessWindowStation();
-}
-inline BOOL GetUserObjectInformationW(HANDLE object, int index, PVOID info, DWORD size, LPDWORD needed,
-                                      Site site = Site::here()) noexcept {
-  if (refused("GetUserObjectInformationW", site) || !::GetUserObjectInformationW(object, index, info, size, needed)) {
-    return FALSE;
-  }
-  documented::play_window_station_flags(index, info, size);
-  return TRUE;
-}
+HANDLE GetCurrentProcess() noexcept;
+BOOL OpenProcessToken(HANDLE process, DWORD access, PHANDLE token, Site site = Site::here()) noexcept;
+BOOL GetTokenInformation(HANDLE token, TOKEN_INFORMATION_CLASS kind, LPVOID buffer, DWORD size,
+                         PDWORD needed, Site site = Site::here()) noexcept;
+BOOL IsWellKnownSid(PSID sid, WELL_KNOWN_SID_TYPE type) noexcept;
+BOOL ProcessIdToSessionId(DWORD process, DWORD* session, Site site = Site::here()) noexcept;
+HWINSTA GetProcessWindowStation(Site site = Site::here()) noexcept;
+BOOL GetUserObjectInformationW(HANDLE object, int index, PVOID info, DWORD size, LPDWORD needed,
+                               Site site = Site::here()) noexcept;
 
 // Names of the process and its folders: not failed by the switch, they change nothing.
-inline DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size) noexcept {
-  return ::GetModuleFileNameW(module, buffer, size);
-}
-inline DWORD GetFullPathNameW(LPCWSTR name, DWORD size, LPWSTR buffer, LPWSTR* file_part) noexcept {
-  return documented::refuses_path(name) ? 0 : ::GetFullPathNameW(name, size, buffer, file_part);
-}
-inline DWORD GetTempPathW(DWORD size, LPWSTR buffer, Site site = Site::here()) noexcept {
-  return refused("GetTempPathW", site) ? 0 : ::GetTempPathW(size, buffer);
-}
-inline LPWSTR GetCommandLineW() noexcept { return ::GetCommandLineW(); }
-inline LPWSTR* CommandLineToArgvW(LPCWSTR command_line, int* count) noexcept {
-  return ::CommandLineToArgvW(command_line, count);
-}
-inline DWORD GetCurrentProcessId() noexcept { return ::GetCurrentProcessId(); }
-inline void Sleep(DWORD milliseconds) noexcept { ::Sleep(milliseconds); }
-inline HANDLE GetStdHandle(DWORD which) noexcept { return ::GetStdHandle(which); }
-inline BOOL GetConsoleMode(HANDLE console, LPDWORD mode) noexcept { return ::GetConsoleMode(console, mode); }
+DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size) noexcept;
+DWORD GetFullPathNameW(LPCWSTR name, DWORD size, LPWSTR buffer, LPWSTR* file_part) noexcept;
+DWORD GetTempPathW(DWORD size, LPWSTR buffer, Site site = Site::here()) noexcept;
+LPWSTR GetCommandLineW() noexcept;
+LPWSTR* CommandLineToArgvW(LPCWSTR command_line, int* count) noexcept;
+DWORD GetCurrentProcessId() noexcept;
+void Sleep(DWORD milliseconds) noexcept;
+HANDLE GetStdHandle(DWORD which) noexcept;
+BOOL GetConsoleMode(HANDLE console, LPDWORD mode) noexcept;
 
 // Long paths: the settings writer rewrites its file on the one handle it read it with; the calls that take no
 // "\\?\" (a program to start, its folder) are given the 8.3 short name of a long path.
-inline BOOL SetFilePointerEx(HANDLE file, LARGE_INTEGER distance, PLARGE_INTEGER position, DWORD method,
-                             Site site = Site::here()) noexcept {
-  return refused("SetFilePointerEx", site, detail::open(file)) ? FALSE
-                                                               : ::SetFilePointerEx(file, distance, position, method);
-}
-inline DWORD GetShortPathNameW(LPCWSTR long_path, LPWSTR buffer, DWORD size, Site site = Site::here()) noexcept {
-  if (refused("GetShortPathNameW", site)) return 0;
-  DWORD played = 0;
-  if (documented::plays_short_name(long_path, buffer, size, played)) return played;
-  return ::GetShortPathNameW(long_path, buffer, size);
-}
+BOOL SetFilePointerEx(HANDLE file, LARGE_INTEGER distance, PLARGE_INTEGER position, DWORD method,
+                      Site site = Site::here()) noexcept;
+DWORD GetShortPathNameW(LPCWSTR long_path, LPWSTR buffer, DWORD size, Site site = Site::here()) noexcept;
 
 // Network drives (mpr.dll): the UNC name of a path on a mapped drive. Returns its error, as the WNet calls do.
-inline DWORD WNetGetUniversalNameW(LPCWSTR local_path, DWORD level, LPVOID buffer, LPDWORD size,
-                                   Site site = Site::here()) noexcept {
-  if (refused("WNetGetUniversalNameW", site)) return ::GetLastError();
-  DWORD played = NO_ERROR;
-  if (documented::plays_mapped_drive(local_path, level, buffer, size, played)) return played;
-  return ::WNetGetUniversalNameW(local_path, level, buffer, size);
-}
+DWORD WNetGetUniversalNameW(LPCWSTR local_path, DWORD level, LPVOID buffer, LPDWORD size,
+                            Site site = Site::here()) noexcept;
 
 }  // namespace tavo::sys

@@ -9,17 +9,9 @@
 namespace tavo::sys {
 
 // A refused open reports ZIP_ER_OPEN in *error.
-inline zip_t* zip_open(const char* path, int flags, int* error, Site site = Site::here()) noexcept {
-  if (refused("zip_open", site)) {
-    if (error != nullptr) *error = ZIP_ER_OPEN;
-    return nullptr;
-  }
-  return ::zip_open(path, flags, error);
-}
+zip_t* zip_open(const char* path, int flags, int* error, Site site = Site::here()) noexcept;
 
 // A refused close leaves the archive open and unwritten, as a failed one does.
-inline int zip_close(zip_t* archive, Site site = Site::here()) noexcept {
-  return refused("zip_close", site) ? -1 : ::zip_close(archive);
-}
+int zip_close(zip_t* archive, Site site = Site::here()) noexcept;
 
 }  // namespace tavo::sys
