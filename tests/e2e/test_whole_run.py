@@ -184,8 +184,9 @@ class WineDesktop:
 
     def run(self, package, args, keys, cwd, shots):
         log = open(self.test.root / "wine-output.txt", "wb")
-        process = subprocess.Popen([e2e.WINE_RUN, str(package.exe), *args], cwd=cwd, env=self.env,
-                                   stdin=subprocess.DEVNULL, stdout=log, stderr=log, start_new_session=True)
+        process = e2e.start_program([e2e.WINE_RUN, str(package.exe), *args], door=e2e.package_door(package), cwd=cwd,
+                                    env=self.env, stdin=subprocess.DEVNULL, stdout=log, stderr=log,
+                                    start_new_session=True)
         boxes = []
         try:
             for index, key in enumerate(keys):
@@ -543,14 +544,15 @@ class WholeRunTest(GuiSession, e2e.TempFolderTest):
         output = open(self.root / "ausgabe.txt", "wb")
         self.addCleanup(output.close)
         if e2e.WINDOWS:
-            process = subprocess.Popen([e2e.WINE_RUN, *args], cwd=self.cwd, env=self.wine.env,
-                                       stdin=subprocess.DEVNULL, stdout=output, stderr=output, start_new_session=True)
+            process = e2e.start_program([e2e.WINE_RUN, *args], door=e2e.package_door(package), cwd=self.cwd,
+                                        env=self.wine.env, stdin=subprocess.DEVNULL, stdout=output, stderr=output,
+                                        start_new_session=True)
             window = self.desktop._wait_for_box(process)
             self.assertIsNotNone(window, "no confirmation box")
             self.desktop._xdotool("key", "--window", window, "Return")
         else:
-            process = subprocess.Popen(args, cwd=self.cwd, env=self.env, stdin=subprocess.PIPE, stdout=output,
-                                       stderr=output, start_new_session=True)
+            process = e2e.start_program(args, door=e2e.package_door(package), cwd=self.cwd, env=self.env,
+                                        stdin=subprocess.PIPE, stdout=output, stderr=output, start_new_session=True)
             process.stdin.write(b"ja\n")
             process.stdin.close()
         try:
