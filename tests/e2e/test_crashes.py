@@ -50,7 +50,8 @@ class Crashes(InstallationTest):
         self.log = self.tmp / "ausgabe.txt"
         if WINDOWS:
             if shutil.which("wineserver") is None:
-                self.skipTest("wineserver is not installed: the processes of a killed run could not be ended")
+                self.fail("wineserver is not installed (scripts/install-deps installs it): the processes of a killed "
+                          "run could not be ended")
             # A prefix of this test's own: after a kill its Wine server is ended, which in the shared prefix would
             # also end the processes of tests that run beside this one.
             self.prefix = BUILD_DIR / "wineprefix-crashes"

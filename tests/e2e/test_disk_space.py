@@ -34,7 +34,7 @@ class DiskSpace(InstallationTest):
     def require_mounts(self):
         if not WINDOWS:
             if shutil.which("unshare") is None or shutil.which("mount") is None:
-                self.skipTest("unshare and mount are not installed")
+                self.fail("unshare and mount are not installed (Debian's util-linux and mount)")
             probe = subprocess.run(["unshare", "-m", "true"], capture_output=True)
             if probe.returncode != 0:
                 self.skipTest(f"no mount namespace for this user: {probe.stderr.decode(errors='replace').strip()}")

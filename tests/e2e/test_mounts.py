@@ -15,7 +15,7 @@ class Mounts(InstallationTest):
     @unittest.skipIf(WINDOWS, "bind mounts are Linux's")
     def test_a_package_folder_mounted_at_the_targets_parent_is_refused(self):
         if shutil.which("unshare") is None or shutil.which("mount") is None:
-            self.skipTest("unshare and mount are not installed")
+            self.fail("unshare and mount are not installed (Debian's util-linux and mount)")
         probe = subprocess.run(["unshare", "-m", "true"], capture_output=True)
         if probe.returncode != 0:
             self.skipTest(f"no mount namespace for this user: {probe.stderr.decode(errors='replace').strip()}")
