@@ -67,6 +67,35 @@ class _Reporting(unittest.TextTestResult):
         self.ran_cases.append(test.id())
 
 
+def _cases_of(suite) -> list:
+    """The test cases of a suite, however deeply nested."""
+    cases = []
+    for test in suite:
+        cases += _cases_of(test) if isinstance(test, unittest.TestSuite) else [test]
+    return cases
+
+
+class _Runner(unittest.TextTestRunner):
+    """Lists every case of the suite before the run (which lets go of them as it goes), so that the cases that a
+    skip or failure in their class's or module's setup kept from starting are reported too: unittest records one
+    skip or error for the whole class then, under the setup's name."""
+
+    def run(self, test):
+        cases = [(case.id(), type(case)) for case in _cases_of(test)]
+        result = super().run(test)
+        ran = set(result.ran_cases)
+        setup_skips = {holder.description: reason for holder, reason in result.skipped
+                       if isinstance(holder, unittest.suite._ErrorHolder)}
+        result.not_started = []
+        for case, cls in cases:
+            if case in ran:
+                continue
+            places = [f"setUpClass ({unittest.util.strclass(cls)})", f"setUpModule ({cls.__module__})"]
+            reasons = [setup_skips[place] for place in places if place in setup_skips]
+            result.not_started.append((case, reasons[0] if reasons else "not started: its class's setup failed"))
+        return result
+
+
 def require_fixture_digests():
     """The programs under test must accept the fixture driver DLLs: fails when they were linked with others."""
     configured = (os.environ.get("TAVO_ORIGINAL_DRIVER_DLL_SHA256"), os.environ.get("TAVO_PATCHED_DRIVER_DLL_SHA256"))
@@ -78,12 +107,13 @@ def require_fixture_digests():
 
 def main():
     """Runs the module's tests. Every case is reported with the reason it was skipped, if it was
-    (report_cases)."""
+    (report_cases), also the cases that a skip or failure in their class's setup kept from running."""
     require_fixture_digests()
-    runner = unittest.TextTestRunner(verbosity=2, resultclass=_Reporting)
+    runner = _Runner(verbosity=2, resultclass=_Reporting)
     result = unittest.main(verbosity=2, exit=False, testRunner=runner).result
     skipped = {case.id(): reason for case, reason in result.skipped}
-    report_cases([(case.partition(".")[2], skipped.get(case, "")) for case in result.ran_cases])
+    cases = [(case, skipped.get(case, "")) for case in result.ran_cases] + result.not_started
+    report_cases([(case.partition(".")[2], reason) for case, reason in cases])
     sys.exit(0 if result.wasSuccessful() else 1)
 
 
@@ -120,6 +150,23 @@ def check_door_settings(door: bool, env, program):
     bent = [name for name in DOOR_SETTINGS if name in (env if env is not None else os.environ)]
     if bent and not door:
         raise AssertionError(f"{', '.join(bent)} given to the shipped {program}: ask for the test build (door=True)")
+
+
+# Every start of a program under test (the setup, the package tool, a stand-in that runs one), behind whatever
+# wraps it (Wine, unshare, setpriv, a shell), goes through these two: the shipped program is never handed a door
+# setting by mistake, which it would ignore and so pass a test that meant to bend it.
+
+def run_program(command, *, door: bool, env=None, ignored_door=False, **options) -> subprocess.CompletedProcess:
+    """subprocess.run of a command that starts a program under test. door: the program is the test build.
+    ignored_door: the shipped program is given door settings on purpose, to show that it ignores them."""
+    check_door_settings(door or ignored_door, env, f"program ({' '.join(map(str, command))})")
+    return subprocess.run(command, env=env, **options)
+
+
+def start_program(command, *, door: bool, env=None, ignored_door=False, **options) -> subprocess.Popen:
+    """subprocess.Popen of a command that starts a program under test (see run_program)."""
+    check_door_settings(door or ignored_door, env, f"program ({' '.join(map(str, command))})")
+    return subprocess.Popen(command, env=env, **options)
 
 
 def add_bulk_software(package: Package, files: int, size: int):
@@ -187,6 +234,11 @@ def give_to_unprivileged_user(root: Path):
             os.chmod(folder, os.stat(folder).st_mode | 0o001)
 
 
+def package_door(package: Package) -> bool:
+    """Whether the package holds the test build (make_package's door=True), whose door a run may bend."""
+    return getattr(package, "door", False)
+
+
 def setup_command(package: Package, *args, unprivileged=False) -> list:
     """The command line that starts the package's program with the arguments (paths already in the program's
     form). unprivileged: as an ordinary user (nobody, when the tests run as root), under Wine in that user's own
@@ -202,9 +254,8 @@ def setup_command(package: Package, *args, unprivileged=False) -> list:
 def run_setup(package: Package, *args, cwd=None, input=None, env=None, timeout=600,
               unprivileged=False) -> subprocess.CompletedProcess:
     """Runs the package's program with the arguments to its end (see setup_command)."""
-    check_door_settings(getattr(package, "door", False), env, package.exe.name)
-    return subprocess.run(setup_command(package, *args, unprivileged=unprivileged), cwd=cwd, input=input, env=env,
-                          capture_output=True, timeout=timeout)
+    return run_program(setup_command(package, *args, unprivileged=unprivileged), door=package_door(package),
+                       cwd=cwd, input=input, env=env, capture_output=True, timeout=timeout)
 
 
 def run_log_of(run: subprocess.CompletedProcess) -> str:
@@ -225,10 +276,9 @@ def run_log_of(run: subprocess.CompletedProcess) -> str:
 def run_package_tool(*args, env=None, timeout=600, door=False) -> subprocess.CompletedProcess:
     """Runs the package tool with the arguments (paths already in the program's form): the shipped one, or with
     door=True the test build."""
-    check_door_settings(door, env, "package tool")
     program = PACKAGE_TOOL if door else SHIPPED_PACKAGE_TOOL
     command = [WINE_RUN, str(program), *args] if WINDOWS else [str(program), *args]
-    return subprocess.run(command, env=env, capture_output=True, timeout=timeout)
+    return run_program(command, door=door, env=env, capture_output=True, timeout=timeout)
 
 
 def wine_documents() -> Path:

@@ -15,8 +15,8 @@ import subprocess
 import time
 from pathlib import Path
 
-from tavo_e2e import (BUILD_DIR, OK_REPORT, WINDOWS, WINE_RUN, InstallationTest, main, make_package, setup_command,
-                      snapshot, snapshot_changes, winpath)
+from tavo_e2e import (BUILD_DIR, OK_REPORT, WINDOWS, WINE_RUN, InstallationTest, main, make_package, package_door,
+                      setup_command, snapshot, start_program, snapshot_changes, winpath)
 
 # More original software than usual, so that a run has many calls to be killed at, and how many moments spread
 # over them. Under Wine every start costs seconds: fewer files and fewer moments.
@@ -50,7 +50,8 @@ class Crashes(InstallationTest):
         self.log = self.tmp / "ausgabe.txt"
         if WINDOWS:
             if shutil.which("wineserver") is None:
-                self.skipTest("wineserver is not installed: the processes of a killed run could not be ended")
+                self.fail("wineserver is not installed (scripts/install-deps installs it): the processes of a killed "
+                          "run could not be ended")
             # A prefix of this test's own: after a kill its Wine server is ended, which in the shared prefix would
             # also end the processes of tests that run beside this one.
             self.prefix = BUILD_DIR / "wineprefix-crashes"
@@ -76,9 +77,9 @@ class Crashes(InstallationTest):
         # Output into a file, not a pipe: a Wine server that the run starts keeps the pipe open after the run.
         with open(self.log, "wb") as log:
             # The run log at one place: a default name taken already within the same second would cost calls.
-            return subprocess.Popen(setup_command(package, "--prepare-only", "--target", winpath(target), "--log",
-                                                  winpath(self.tmp / "lauf.log")),
-                                    env=env, stdout=log, stderr=subprocess.STDOUT)
+            return start_program(setup_command(package, "--prepare-only", "--target", winpath(target), "--log",
+                                               winpath(self.tmp / "lauf.log")),
+                                 door=package_door(package), env=env, stdout=log, stderr=subprocess.STDOUT)
 
     def run_to_the_end(self, package, target, door=None):
         """Runs the setup undisturbed and checks the installation."""

@@ -7,7 +7,8 @@ import shutil
 import subprocess
 import unittest
 
-from tavo_e2e import EOL, WINDOWS, InstallationTest, main, make_package, setup_command, snapshot, winpath
+from tavo_e2e import (EOL, WINDOWS, InstallationTest, main, make_package, package_door, run_program,
+                      setup_command, snapshot, winpath)
 
 
 class DiskSpace(InstallationTest):
@@ -17,7 +18,7 @@ class DiskSpace(InstallationTest):
         if WINDOWS:
             door = f"free_space={free_bytes}" + (f";cluster={cluster}" if cluster else "")
             env = dict(self.env, TAVO_DOOR=door)
-            run = subprocess.run(args, env=env, capture_output=True, timeout=600)
+            run = run_program(args, door=package_door(package), env=env, capture_output=True, timeout=600)
             return run, sorted(p.name for p in volume.iterdir())
         # The tmpfs goes with the namespace: what it holds is listed inside it.
         listing = self.tmp / "inhalt.txt"
@@ -26,14 +27,14 @@ class DiskSpace(InstallationTest):
         options = f"size={free_bytes}" + (f",nr_inodes={inodes}" if inodes else "")
         command = ["unshare", "-m", "--propagation", "private", "sh", "-c", script, "sh", options,
                    str(volume), str(listing), *args]
-        run = subprocess.run(command, env=self.env, capture_output=True, timeout=600)
+        run = run_program(command, door=package_door(package), env=self.env, capture_output=True, timeout=600)
         self.assertNotEqual(run.returncode, 99, run.stderr)
         return run, listing.read_text().split()
 
     def require_mounts(self):
         if not WINDOWS:
             if shutil.which("unshare") is None or shutil.which("mount") is None:
-                self.skipTest("unshare and mount are not installed")
+                self.fail("unshare and mount are not installed (Debian's util-linux and mount)")
             probe = subprocess.run(["unshare", "-m", "true"], capture_output=True)
             if probe.returncode != 0:
                 self.skipTest(f"no mount namespace for this user: {probe.stderr.decode(errors='replace').strip()}")

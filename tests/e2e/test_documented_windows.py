@@ -3,11 +3,10 @@ for what a user's Windows does and Wine does not show."""
 
 import os
 import re
-import subprocess
 from pathlib import Path
 
-from tavo_e2e import (EOL, WINDOWS, InstallationTest, main, make_package, run_package_tool, setup_command,
-                      skip_module, winpath)
+from tavo_e2e import (EOL, WINDOWS, InstallationTest, main, make_package, package_door, run_package_tool,
+                      run_program, setup_command, skip_module, winpath)
 
 # Reparse tags: links (name surrogates, unknown tags) and the data tags of files stored elsewhere or differently.
 LINK_TAGS = {"symlink": 0xA000000C, "mount point": 0xA0000003, "unknown": 0x00000099}
@@ -28,8 +27,9 @@ def rename_attempts(log) -> list:
 class DocumentedWindows(InstallationTest):
     def run_with_rules(self, package, target, rules: str, log):
         env = dict(self.env, TAVO_DOOR=f"{rules};skip_pauses")
-        return subprocess.run(setup_command(package, "--prepare-only", "--target", winpath(target), "--log",
-                                            winpath(log)), env=env, capture_output=True, timeout=600)
+        return run_program(setup_command(package, "--prepare-only", "--target", winpath(target), "--log",
+                                         winpath(log)), door=package_door(package), env=env, capture_output=True,
+                           timeout=600)
 
     def assert_held(self, log, refused: int, code: int, passed: bool):
         attempts = rename_attempts(log)

@@ -11,9 +11,9 @@ rename (the last renameat2). After the rename the target's parent folder is flus
 
 import os
 import shutil
-import subprocess
 
-from tavo_e2e import OK_REPORT, WINDOWS, InstallationTest, main, make_package, setup_command, winpath
+from tavo_e2e import (OK_REPORT, WINDOWS, InstallationTest, main, make_package, package_door, run_program,
+                      setup_command, winpath)
 
 RENAME_CALL = "SetFileInformationByHandle" if WINDOWS else "renameat2"
 DATA_FLUSH = "NtFlushBuffersFileEx"
@@ -37,9 +37,9 @@ class FlushOrder(InstallationTest):
         env = dict(self.env, TAVO_DOOR=f"record={winpath(record)}")
         if documented:
             env["TAVO_DOOR"] += ";" + documented
-        run = subprocess.run(setup_command(package, "--prepare-only", "--target", winpath(target), "--log",
-                                           winpath(self.log)),
-                             env=env, capture_output=True, timeout=900)
+        run = run_program(setup_command(package, "--prepare-only", "--target", winpath(target), "--log",
+                                        winpath(self.log)),
+                          door=package_door(package), env=env, capture_output=True, timeout=900)
         self.assertEqual(run.returncode, 0, (run.stdout, run.stderr))
         self.assertEqual(package.result(), OK_REPORT)
         self.assert_installation(package, target)

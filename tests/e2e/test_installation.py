@@ -8,7 +8,7 @@ import subprocess
 from pathlib import Path
 
 from tavo_e2e import (EOL, MARKER, WINDOWS, InstallationTest, give_to_unprivileged_user, main, make_package,
-                      run_setup, snapshot, winpath, write_manifest)
+                      package_door, run_program, run_setup, snapshot, winpath, write_manifest)
 
 
 class Installation(InstallationTest):
@@ -118,7 +118,7 @@ class Installation(InstallationTest):
         (leftover / "App").mkdir(parents=True)
         (leftover / "App" / "halb.txt").write_bytes(b"from the crashed run")
         command = ["unshare", "--pid", "--fork", str(package.exe), "--prepare-only", "--target", str(target)]
-        run = subprocess.run(command, env=self.env, capture_output=True, timeout=600)
+        run = run_program(command, door=package_door(package), env=self.env, capture_output=True, timeout=600)
         self.assert_ok(run, package)
         self.assert_installation(package, target)
         self.assertEqual(self.staging_leftovers(target), ["Ziel.vorbereitung-1"])

@@ -7,14 +7,15 @@ import shutil
 import subprocess
 import unittest
 
-from tavo_e2e import EOL, WINDOWS, InstallationTest, main, make_package, setup_command, snapshot
+from tavo_e2e import (EOL, WINDOWS, InstallationTest, main, make_package, package_door, run_program, setup_command,
+                      snapshot)
 
 
 class Mounts(InstallationTest):
     @unittest.skipIf(WINDOWS, "bind mounts are Linux's")
     def test_a_package_folder_mounted_at_the_targets_parent_is_refused(self):
         if shutil.which("unshare") is None or shutil.which("mount") is None:
-            self.skipTest("unshare and mount are not installed")
+            self.fail("unshare and mount are not installed (Debian's util-linux and mount)")
         probe = subprocess.run(["unshare", "-m", "true"], capture_output=True)
         if probe.returncode != 0:
             self.skipTest(f"no mount namespace for this user: {probe.stderr.decode(errors='replace').strip()}")
@@ -30,7 +31,7 @@ class Mounts(InstallationTest):
                 command = ["unshare", "-m", "--propagation", "private", "sh", "-c", script, "sh",
                            str(package.source / tree), str(mount_point),
                            *setup_command(package, "--prepare-only", "--target", str(target))]
-                run = subprocess.run(command, env=self.env, capture_output=True, timeout=600)
+                run = run_program(command, door=package_door(package), env=self.env, capture_output=True, timeout=600)
                 self.assertEqual(run.returncode, 1, run.stderr)
                 self.assertEqual(package.result(), b"ERROR" + EOL + b"Destination inside bundled original software" + EOL)
                 package.result_file.unlink()

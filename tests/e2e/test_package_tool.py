@@ -6,7 +6,6 @@ import hashlib
 import os
 import pty
 import select
-import subprocess
 import sys
 import time
 import unittest
@@ -15,8 +14,8 @@ from pathlib import Path
 
 from setup_package import windows_program, write_manifest, write_record
 from tavo_e2e import (PACKAGE_TOOL, SETUP, SHIPPED_PACKAGE_TOOL, SOURCE_DIR, TOOLS_DIR, WINDOWS, WINE_RUN,
-                      TempFolderTest, main, make_package, run_package_tool, run_setup, sha256, software_files, snapshot,
-                      tool, winpath, write)
+                      TempFolderTest, main, make_package, run_package_tool, run_program, run_setup, sha256,
+                      software_files, snapshot, start_program, tool, winpath, write)
 
 DEEP = "/".join(f"ein-recht-langer-ordnername-fuer-den-test-{i}" for i in range(7))
 SPECIAL = ["Presets/Werk/Grüße/Fläche 01.tvp", "Tavo/日本語/データ.bin", "Tavo/mit Leerzeichen/a  b.txt",
@@ -327,9 +326,10 @@ class ConsoleCodePage(TempFolderTest):
         result = self.tmp / "ergebnis.txt"
         env = dict(self.env, TAVO_DOOR=f"pause=ReadFile:1:{winpath(hold)}")
         controller, terminal = pty.openpty()
-        process = subprocess.Popen([WINE_RUN, str(tool("console_break")), "ctrl-c", winpath(hold), winpath(result),
-                                    winpath(PACKAGE_TOOL), "check", winpath(package.root)],
-                                   env=env, stdin=terminal, stdout=terminal, stderr=terminal, start_new_session=True)
+        process = start_program([WINE_RUN, str(tool("console_break")), "ctrl-c", winpath(hold), winpath(result),
+                                 winpath(PACKAGE_TOOL), "check", winpath(package.root)],
+                                door=True, env=env, stdin=terminal, stdout=terminal, stderr=terminal,
+                                start_new_session=True)
         os.close(terminal)
         self.addCleanup(os.close, controller)
         deadline = time.monotonic() + 300
@@ -412,8 +412,8 @@ class VendorMistakes(TempFolderTest):
                 words, folder = rest.split(' "', 1)
                 run = run_package_tool(*words.split(), folder.rstrip('"'), env=self.env)
             else:
-                run = subprocess.run(["sh", "-c", f"'{SHIPPED_PACKAGE_TOOL}' {rest}"], env=self.env,
-                                     capture_output=True)
+                run = run_program(["sh", "-c", f"'{SHIPPED_PACKAGE_TOOL}' {rest}"], door=False, env=self.env,
+                                  capture_output=True)
             self.assertEqual(run.returncode, 0, (command, run.stdout, run.stderr))
         check = run_package_tool("check", winpath(package.root), env=self.env)
         self.assertEqual(check.returncode, 0, check.stdout)
@@ -511,7 +511,7 @@ class DemoPackage(TempFolderTest):
         env = dict(self.env, TAVO_SETUP=str(SETUP), TAVO_TOOLS_DIR=str(TOOLS_DIR))
         work = self.tmp / "anderswo"
         work.mkdir()
-        runs = [subprocess.run([sys.executable, str(script), "demo"], cwd=work, env=env, capture_output=True)
+        runs = [run_program([sys.executable, str(script), "demo"], door=True, cwd=work, env=env, capture_output=True)
                 for _ in range(2)]
         self.assertEqual(runs[0].returncode, 0, runs[0].stderr)
         self.assertEqual(lines(runs[0].stdout), [f"made {work / 'demo' / 'Paket'}"])

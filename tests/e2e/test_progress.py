@@ -81,10 +81,9 @@ class ProgressTest(whole.GuiSession, e2e.TempFolderTest):
         env = dict(self.wine.env, TAVO_DOOR=door) if door else dict(self.wine.env)
         if documented:
             env["TAVO_DOOR"] = ";".join(filter(None, [env.get("TAVO_DOOR"), documented]))
-        e2e.check_door_settings(package.door, env, package.exe.name)
-        process = subprocess.Popen([e2e.WINE_RUN, str(package.exe), "--target", e2e.winpath(self.target)],
-                                   env=env, stdin=subprocess.DEVNULL, stdout=log, stderr=log,
-                                   start_new_session=True)
+        process = e2e.start_program([e2e.WINE_RUN, str(package.exe), "--target", e2e.winpath(self.target)],
+                                    door=e2e.package_door(package), env=env, stdin=subprocess.DEVNULL, stdout=log,
+                                    stderr=log, start_new_session=True)
 
         def stop():
             if process.poll() is None:
@@ -290,8 +289,8 @@ class ProgressTest(whole.GuiSession, e2e.TempFolderTest):
     def run_on_terminal(self, package):
         """Runs the setup with standard error on a pseudo-terminal; returns the exit status and what it wrote."""
         controller, terminal = pty.openpty()
-        process = subprocess.Popen([str(package.exe), "--target", str(self.target)], stdin=subprocess.PIPE,
-                                   stdout=subprocess.DEVNULL, stderr=terminal, env=self.env)
+        process = e2e.start_program([str(package.exe), "--target", str(self.target)], door=e2e.package_door(package),
+                                    stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=terminal, env=self.env)
         os.close(terminal)
         process.stdin.write(b"ja\n")
         process.stdin.close()

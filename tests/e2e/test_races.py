@@ -11,7 +11,8 @@ import subprocess
 import time
 from pathlib import Path
 
-from tavo_e2e import EOL, OK_REPORT, WINDOWS, TempFolderTest, main, make_package, setup_command, winpath
+from tavo_e2e import (EOL, OK_REPORT, WINDOWS, TempFolderTest, main, make_package, package_door, run_program,
+                      setup_command, start_program, winpath)
 
 RENAME_CALL = "SetFileInformationByHandle" if WINDOWS else "renameat2"
 
@@ -33,7 +34,8 @@ def run_held_at_rename(commands, pause_folders, env, final_rename: int, timeout=
     for command, folder in zip(commands, pause_folders):
         folder.mkdir()
         run_env = dict(env, TAVO_DOOR=f"pause={RENAME_CALL}:{final_rename}:{winpath(folder)}")
-        processes.append(subprocess.Popen(command, env=run_env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+        processes.append(start_program(command, door=True, env=run_env, stdout=subprocess.DEVNULL,
+                                       stderr=subprocess.DEVNULL))
     deadline = time.monotonic() + timeout
     while not all((folder / "paused").exists() for folder in pause_folders):
         exited = [p.returncode for p in processes if p.poll() is not None]
@@ -56,9 +58,9 @@ class Races(TempFolderTest):
         # What a single run installs at that path, and which of its renames is the final one: the last (files
         # replaced in the staging folder are renamed into place before it).
         record = self.tmp / "aufrufe.txt"
-        single = subprocess.run(setup_command(first, "--prepare-only", "--target", winpath(target)),
-                                env=dict(self.env, TAVO_DOOR=f"record={winpath(record)}"), capture_output=True,
-                                timeout=900)
+        single = run_program(setup_command(first, "--prepare-only", "--target", winpath(target)),
+                             door=package_door(first), env=dict(self.env, TAVO_DOOR=f"record={winpath(record)}"),
+                             capture_output=True, timeout=900)
         self.assertEqual(single.returncode, 0, single.stderr)
         final_rename = record.read_text().split().count(RENAME_CALL)
         self.assertGreater(final_rename, 0)

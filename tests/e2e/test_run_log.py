@@ -3,12 +3,11 @@ run (result file, exit status, the terminal's silence on Windows)."""
 
 import os
 import re
-import subprocess
 import sys
 
 from setup_package import sha256
-from tavo_e2e import (EOL, OK_REPORT, WINDOWS, InstallationTest, main, make_package, run_setup, setup_command,
-                      no_plain_files, wine_documents, winpath)
+from tavo_e2e import (EOL, OK_REPORT, WINDOWS, InstallationTest, main, make_package, package_door, run_program,
+                      run_setup, setup_command, no_plain_files, wine_documents, winpath)
 
 RENAME_CALL = "SetFileInformationByHandle" if WINDOWS else "renameat2"
 LINE = re.compile(r"^ *\d+\.\d{3} (.*)$")
@@ -149,10 +148,11 @@ class RunLog(InstallationTest):
             with self.subTest(code=code):
                 if target.exists():
                     os.rename(target, self.tmp / f"vorher-{code}")
-                run = subprocess.run(setup_command(package, "--prepare-only", "--target", winpath(target), "--log",
-                                                   winpath(log)),
-                                     env=dict(self.env, TAVO_DOOR=f"fail={RENAME_CALL}@Ziel:{code}"),
-                                     capture_output=True, timeout=600)
+                run = run_program(setup_command(package, "--prepare-only", "--target", winpath(target), "--log",
+                                                winpath(log)),
+                                  door=package_door(package),
+                                  env=dict(self.env, TAVO_DOOR=f"fail={RENAME_CALL}@Ziel:{code}"),
+                                  capture_output=True, timeout=600)
                 self.assertEqual(run.returncode, status, run.stderr)
                 events = read_log(log)
                 attempts = [e for e in events if e.startswith("Rename attempt ")]

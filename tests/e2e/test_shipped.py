@@ -14,10 +14,12 @@ import subprocess
 import time
 import zlib
 from pathlib import Path
+from unittest import mock
 
 from setup_package import ORIGINAL_DLL, PATCHED_DLL, sha256
 from tavo_e2e import (BUILD_DIR, DOOR_SETTINGS, OK_REPORT, PACKAGE_TOOL, SETUP, SHIPPED_PACKAGE_TOOL, SHIPPED_SETUP,
-                      SOURCE_DIR, WINDOWS, InstallationTest, main, make_package, setup_command, snapshot, winpath)
+                      SOURCE_DIR, WINDOWS, InstallationTest, main, make_package, package_door, run_package_tool,
+                      run_program, run_setup, setup_command, snapshot, start_program, winpath)
 
 BIN_SETUP = Path(os.environ.get("TAVO_BIN_SETUP", SETUP.parent.parent / "bin" / SETUP.name))
 BIN_PACKAGE_TOOL = Path(os.environ.get("TAVO_BIN_PACKAGE", BIN_SETUP.parent / PACKAGE_TOOL.name))
@@ -88,8 +90,10 @@ class ShippedHasNoTestSwitches(InstallationTest):
         return env
 
     def start(self, package, target, env) -> subprocess.Popen:
-        return subprocess.Popen(setup_command(package, "--prepare-only", "--target", winpath(target)), env=env,
-                                stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        # The shipped setup is given the settings on purpose here: the test shows that it ignores them.
+        return start_program(setup_command(package, "--prepare-only", "--target", winpath(target)),
+                             door=package_door(package), ignored_door=True, env=env, stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE)
 
     def test_the_settings_bend_the_test_build(self):
         # What the shipped run below is given does change a run of the test build: it fails, or pauses and records.
@@ -138,6 +142,37 @@ class ShippedHasNoTestSwitches(InstallationTest):
         self.assertEqual(snapshot(target), installed)
         self.assertEqual(os.listdir(hold), [])
         self.assertFalse(record.exists())
+
+    def test_a_door_setting_for_the_shipped_program_is_refused_before_it_starts(self):
+        # A test that meant to bend the door would pass on the shipped program, which ignores it: every start of a
+        # program under test refuses the settings unless the program is the test build.
+        package = make_package(self.tmp)
+        target = self.tmp / "Ziel"
+        started = self.tmp / "gestartet"
+        # The program's start, behind a shell that shows whether it came so far.
+        command = ["sh", "-c", 'touch "$0"; exec "$@"', str(started),
+                   *setup_command(package, "--prepare-only", "--target", winpath(target))]
+        bent = dict(self.env, TAVO_DOOR="fail=1:5:persistent")
+        unbent = {name: value for name, value in self.env.items() if name not in DOOR_SETTINGS}
+        starts = {
+            "run_program": lambda: run_program(command, door=package_door(package), env=bent, capture_output=True),
+            "start_program": lambda: start_program(command, door=package_door(package), env=bent).wait(),
+            "run_program, the settings in this process's environment": lambda: run_program(
+                command, door=package_door(package), capture_output=True),
+            "run_setup": lambda: run_setup(package, "--prepare-only", "--target", winpath(target), env=bent),
+            "run_package_tool": lambda: run_package_tool("check", winpath(package.root), env=bent),
+        }
+        for name, start in starts.items():
+            # This process's environment holds them too, for the start that passes none of its own.
+            with self.subTest(name), mock.patch.dict(os.environ, TAVO_DOOR="fail=1:5:persistent"):
+                with self.assertRaisesRegex(AssertionError, "TAVO_DOOR given to the shipped"):
+                    start()
+                self.assertFalse(started.exists())
+                self.assertIsNone(package.result())
+        # Without the settings the same start goes ahead.
+        run = run_program(command, door=package_door(package), env=unbent, capture_output=True, timeout=TIMEOUT)
+        self.assertTrue(started.exists())
+        self.assert_ok(run, package)
 
     def test_the_shipped_programs_hold_no_setting_names(self):
         for program in [BIN_SETUP, BIN_PACKAGE_TOOL, SHIPPED_SETUP, SHIPPED_PACKAGE_TOOL]:

@@ -15,7 +15,7 @@ from pathlib import Path
 import setup_package
 from setup_package import PAYLOAD_NAMES, public_key_text, sign_record, write, write_manifest, write_record
 from tavo_e2e import (BUILD_DIR, SHIPPED_SETUP, SOURCE_DIR, WINDOWS, WINE_RUN, InstallationTest, main,
-                      run_package_tool, run_setup, setup_command, winpath)
+                      package_door, run_package_tool, run_program, run_setup, setup_command, start_program, winpath)
 from test_package_tool import tool_package
 
 SIGNED_SETUP = Path(os.environ.get("TAVO_SIGNED_SETUP", BUILD_DIR / "signed-test-bin" / SHIPPED_SETUP.name))
@@ -55,8 +55,8 @@ class SignedSetup(InstallationTest):
         hold.mkdir()
         log = self.tmp / f"lauf-{target.name}.log"
         env = dict(self.env, TAVO_DOOR=f"pause={pause}:{winpath(hold)}")
-        process = subprocess.Popen(setup_command_for(package, target, log), env=env, stdout=subprocess.PIPE,
-                                   stderr=subprocess.PIPE)
+        process = start_program(setup_command_for(package, target, log), door=package_door(package), env=env,
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         deadline = time.monotonic() + 300
         while not (hold / "paused").exists():
             if process.poll() is not None or time.monotonic() > deadline:
@@ -249,8 +249,8 @@ class PackageToolSignature(InstallationTest):
 
         def check():
             command = [str(signed_tool), "check", winpath(package.root)]
-            return subprocess.run([WINE_RUN, *command] if WINDOWS else command, env=self.env, capture_output=True,
-                                  timeout=600)
+            return run_program([WINE_RUN, *command] if WINDOWS else command, door=True, env=self.env,
+                               capture_output=True, timeout=600)
 
         run = check()
         self.assertEqual(run.returncode, 1)

@@ -7,7 +7,8 @@ import shutil
 import subprocess
 
 from tavo_e2e import (MARKER, OK_REPORT, PATCHED_DLL, SETTINGS, WINDOWS, WINE_RUN, InstallationTest, main,
-                      make_package, parse_ini, run_setup, snapshot, tool, wine_documents, winpath, write_manifest)
+                      make_package, package_door, parse_ini, run_program, run_setup, snapshot, tool, wine_documents,
+                      winpath, write_manifest)
 
 
 class TargetPlaces(InstallationTest):
@@ -267,8 +268,8 @@ class TargetPlaces(InstallationTest):
             drive.unlink()
         os.symlink(package.root, drive)
         self.addCleanup(drive.unlink)
-        run = subprocess.run([WINE_RUN, "T:\\TAVO-Setup.exe", "--prepare-only", "--target", "T:\\Ziel"],
-                             capture_output=True, env=self.env, timeout=600)
+        run = run_program([WINE_RUN, "T:\\TAVO-Setup.exe", "--prepare-only", "--target", "T:\\Ziel"],
+                          door=package_door(package), capture_output=True, env=self.env, timeout=600)
         self.assertEqual(run.returncode, 0, (run.stderr, package.result()))
         self.assertEqual(package.result(), OK_REPORT)
         self.assertEqual((package.root / "Ziel" / "App/Bin/TavoDrv.dll").read_bytes(), PATCHED_DLL)

@@ -8,16 +8,16 @@ another version's installation is refused with both versions named."""
 
 import subprocess
 
-from tavo_e2e import (EOL, OK_REPORT, WINDOWS, InstallationTest, main, make_package, setup_command, snapshot,
-                      wine_documents, winpath)
+from tavo_e2e import (EOL, OK_REPORT, WINDOWS, InstallationTest, main, make_package, package_door, run_program,
+                      setup_command, snapshot, wine_documents, winpath)
 
 
 class Unattended(InstallationTest):
     def run_logged(self, package, *args, door=None, stdin=None):
         log = self.logs / "lauf.log"  # beside the test's folder, whose snapshots it would change
         env = dict(self.env, TAVO_DOOR=door) if door else self.env
-        run = subprocess.run(setup_command(package, *args, "--log", winpath(log)), env=env, stdin=stdin,
-                             capture_output=True, timeout=600)
+        run = run_program(setup_command(package, *args, "--log", winpath(log)), door=package_door(package), env=env,
+                          stdin=stdin, capture_output=True, timeout=600)
         return run, log.read_text(encoding="utf-8")
 
     def test_a_run_that_nobody_can_answer_ends_at_once_without_a_box(self):

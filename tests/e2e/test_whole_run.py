@@ -184,8 +184,9 @@ class WineDesktop:
 
     def run(self, package, args, keys, cwd, shots):
         log = open(self.test.root / "wine-output.txt", "wb")
-        process = subprocess.Popen([e2e.WINE_RUN, str(package.exe), *args], cwd=cwd, env=self.env,
-                                   stdin=subprocess.DEVNULL, stdout=log, stderr=log, start_new_session=True)
+        process = e2e.start_program([e2e.WINE_RUN, str(package.exe), *args], door=e2e.package_door(package), cwd=cwd,
+                                    env=self.env, stdin=subprocess.DEVNULL, stdout=log, stderr=log,
+                                    start_new_session=True)
         boxes = []
         try:
             for index, key in enumerate(keys):
@@ -215,8 +216,13 @@ class WineDesktop:
             log.close()
 
 
+# How long Xvfb may take to report its display: on a loaded machine it takes seconds, so this bounds a broken start.
+DISPLAY_WAIT = 180
+
+
 class Display:
-    """An Xvfb server on a display number that it chooses itself."""
+    """An Xvfb server on a display number that it chooses itself. scripts/install-deps installs it and the tools
+    beside it: a missing one, or a server that reports no display, fails the class rather than skipping it."""
 
     def __init__(self):
         self.process = None
@@ -225,7 +231,7 @@ class Display:
     def start(self):
         for program in ("Xvfb", "xdotool", "import"):
             if shutil.which(program) is None:
-                raise unittest.SkipTest(f"{program} is not installed")
+                raise AssertionError(f"{program} is not installed: run scripts/install-deps")
         read_end, write_end = os.pipe()
         self.process = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
                                          "-nolisten", "tcp"], pass_fds=[write_end], stdout=subprocess.DEVNULL,
@@ -234,14 +240,14 @@ class Display:
         number = b""
         try:
             while not number.endswith(b"\n"):
-                ready, _, _ = select.select([read_end], [], [], 30)
+                ready, _, _ = select.select([read_end], [], [], DISPLAY_WAIT)
                 if not ready:
-                    raise unittest.SkipTest("Xvfb did not report a display within 30 s")
+                    raise AssertionError(f"Xvfb did not report a display within {DISPLAY_WAIT} s")
                 chunk = os.read(read_end, 16)
                 if not chunk:
-                    raise unittest.SkipTest("Xvfb ended without a display")
+                    raise AssertionError(f"Xvfb ended without a display (exit status {self.process.wait(timeout=60)})")
                 number += chunk
-        except unittest.SkipTest:
+        except BaseException:
             self.stop()
             raise
         finally:
@@ -275,11 +281,11 @@ class GuiWine:
 
     def start(self):
         if shutil.which("wineserver") is None:
-            raise unittest.SkipTest("wineserver is not installed")
+            raise AssertionError("wineserver is not installed: run scripts/install-deps")
         self.end_server()  # a server left by an earlier run would still draw on that run's display
         made = subprocess.run([e2e.WINE_RUN, "--prepare-prefix"], env=self.env, capture_output=True, timeout=600)
         if made.returncode != 0 or not (self.prefix / "system.reg").exists():
-            raise unittest.SkipTest(f"cannot make the Wine prefix {self.prefix}: {made.stderr[-500:]!r}")
+            raise AssertionError(f"cannot make the Wine prefix {self.prefix}: {made.stderr[-500:]!r}")
 
     def draw_window_titles(self):
         """Has Wine draw the windows' frames and titles itself: Xvfb has no window manager to draw them."""
@@ -543,14 +549,15 @@ class WholeRunTest(GuiSession, e2e.TempFolderTest):
         output = open(self.root / "ausgabe.txt", "wb")
         self.addCleanup(output.close)
         if e2e.WINDOWS:
-            process = subprocess.Popen([e2e.WINE_RUN, *args], cwd=self.cwd, env=self.wine.env,
-                                       stdin=subprocess.DEVNULL, stdout=output, stderr=output, start_new_session=True)
+            process = e2e.start_program([e2e.WINE_RUN, *args], door=e2e.package_door(package), cwd=self.cwd,
+                                        env=self.wine.env, stdin=subprocess.DEVNULL, stdout=output, stderr=output,
+                                        start_new_session=True)
             window = self.desktop._wait_for_box(process)
             self.assertIsNotNone(window, "no confirmation box")
             self.desktop._xdotool("key", "--window", window, "Return")
         else:
-            process = subprocess.Popen(args, cwd=self.cwd, env=self.env, stdin=subprocess.PIPE, stdout=output,
-                                       stderr=output, start_new_session=True)
+            process = e2e.start_program(args, door=e2e.package_door(package), cwd=self.cwd, env=self.env,
+                                        stdin=subprocess.PIPE, stdout=output, stderr=output, start_new_session=True)
             process.stdin.write(b"ja\n")
             process.stdin.close()
         try:
