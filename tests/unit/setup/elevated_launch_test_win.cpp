@@ -165,6 +165,24 @@ TEST_F(DeepTarget, ProgramsStartableByTheShortNamesOfTheExistingFoldersAreAccept
   EXPECT_NO_THROW(check_programs_can_start(dir_ / L"Ziel"));
 }
 
+TEST_F(DeepTarget, TheInstallerPastMaxPathIsLaunchedByItsShortNames) {
+  // ShellExecuteExW takes no long-path form: the installer and its folder are handed over by names short
+  // enough, which lead to the same file.
+  const fs::Path installer = fs::join(target_, L"Treiber\\TAVO-Treiber-installieren.exe");
+  test::write_file(installer, "MZ deep");
+  ASSERT_GE(installer.text().size(), static_cast<std::size_t>(MAX_PATH));
+  const fs::ShortNameForm found = fs::short_name_form(installer);
+  if (found.short_existing == found.existing) GTEST_SKIP() << "this volume keeps no 8.3 short names";
+  fault::arm({});
+  sys::test::script("ShellExecuteExW", {ERROR_CANCELLED});  // declined: nothing is started
+  EXPECT_EQ(run_elevated(installer), std::nullopt);
+  const std::vector<std::wstring> given = sys::test::texts_of("ShellExecuteExW");
+  ASSERT_EQ(given.size(), 2u);
+  EXPECT_LT(given[0].size(), static_cast<std::size_t>(MAX_PATH));
+  EXPECT_LT(given[1].size(), fs::kCurrentFolderLimit);
+  EXPECT_EQ(test::read_file(fs::Path(given[0])), "MZ deep") << "the short name leads elsewhere";
+}
+
 TEST_F(DeepTarget, WithoutShortNamesTheTargetIsRefusedNamingTheProgram) {
   sys::documented::Rules none;
   none.no_short_names = true;
