@@ -123,7 +123,7 @@ DIR* fdopendir(int fd, Site site) noexcept {
   return listing;
 }
 int closedir(DIR* listing, Site site) noexcept {
-  if (!refused_close("closedir", site, reinterpret_cast<std::intptr_t>(listing))) return ::closedir(listing);
+  if (!refused_close("closedir", site, reinterpret_cast<std::intptr_t>(listing), true)) return ::closedir(listing);
   const int planned = errno;
   ::closedir(listing);
   errno = planned;

@@ -211,7 +211,7 @@ HANDLE FindFirstFileExW(LPCWSTR pattern, FINDEX_INFO_LEVELS level, WIN32_FIND_DA
   return found;
 }
 BOOL FindClose(HANDLE listing, Site site) noexcept {
-  if (!refused_close("FindClose", site, reinterpret_cast<std::intptr_t>(listing))) return ::FindClose(listing);
+  if (!refused_close("FindClose", site, reinterpret_cast<std::intptr_t>(listing), true)) return ::FindClose(listing);
   const DWORD planned = ::GetLastError();
   ::FindClose(listing);
   ::SetLastError(planned);

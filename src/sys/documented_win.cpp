@@ -54,11 +54,10 @@ bool read_item(const std::wstring& item, Rules& rules) {
     return end != nullptr && (*end == L'\0' || *end == L':');
   };
   DWORD n = 0;
-  if (key == L"short_names") {
+  DWORD attempts = 0;
+  if (key == L"short_names" && value == L"none") {
     rules.no_short_names = true;
-    return value == L"none";
-  }
-  if (key == L"short_name" && colon != std::wstring::npos) {
+  } else if (key == L"short_name" && colon != std::wstring::npos) {
     rules.short_names.push_back({value.substr(0, colon), value.substr(colon + 1)});
   } else if ((key == L"mapped_drive" || key == L"disconnected_drive") && colon == 1) {
     rules.mapped_drives.push_back({static_cast<wchar_t>(std::towupper(value[0])), value.substr(2),
@@ -70,7 +69,9 @@ bool read_item(const std::wstring& item, Rules& rules) {
   } else if (key == L"new_folder_hold" && number(0, n)) {
     rules.new_folder_hold = static_cast<long>(n);
   } else if (key == L"free_space" && !value.empty() && std::iswdigit(value[0])) {
-    rules.free_space = std::wcstoull(value.c_str(), nullptr, 0);
+    wchar_t* end = nullptr;
+    rules.free_space = std::wcstoull(value.c_str(), &end, 0);
+    if (*end != L'\0') return false;
   } else if (key == L"cluster" && number(0, n)) {
     rules.cluster = n;
   } else if (key == L"flush_ex" && (value == L"ntfs" || value == L"no_sync_refused")) {
@@ -87,12 +88,10 @@ bool read_item(const std::wstring& item, Rules& rules) {
     rules.max_path = true;
   } else if (key == L"reparse" && last_colon != std::wstring::npos && number(last_colon + 1, n)) {
     rules.reparse.push_back({value.substr(0, last_colon), n});
-  } else if (key == L"rename_hold" && colon != std::wstring::npos && number(0, n)) {
+  } else if (key == L"rename_hold" && colon != std::wstring::npos && number(0, n) && number(colon + 1, attempts)) {
     rules.rename_hold_error = n;
-    const std::size_t second = value.find(L':', colon + 1);
-    DWORD attempts = 0;
-    if (!number(colon + 1, attempts)) return false;
     rules.rename_hold_attempts = static_cast<long>(attempts);
+    const std::size_t second = value.find(L':', colon + 1);
     if (second != std::wstring::npos) rules.rename_holder = value.substr(second + 1);
   } else {
     return false;

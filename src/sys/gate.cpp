@@ -407,7 +407,7 @@ void note_open_as(std::intptr_t handle, std::intptr_t from) noexcept {
   note_open(handle, site);
 }
 
-bool refused_close(const char* call, const Site& site, std::intptr_t handle) noexcept {
+bool refused_close(const char* call, const Site& site, std::intptr_t handle, bool listing) noexcept {
   State& s = state();
   Site opened{};
   const auto found = s.opened.find(handle);
@@ -415,8 +415,6 @@ bool refused_close(const char* call, const Site& site, std::intptr_t handle) noe
     opened = found->second;
     s.opened.erase(found);
   }
-  // A listing is no descriptor or file handle: it names no place.
-  const bool listing = std::strcmp(call, "closedir") == 0 || std::strcmp(call, "FindClose") == 0;
   const Target target = Target::open(handle);
   return refused_at(call, site, listing ? nullptr : &target, nullptr, opened);
 }

@@ -42,10 +42,11 @@ bool refused(const char* call, const Site& site = Site::here()) noexcept;
 // The same for a call that acts on one or two places (a rename's two names, a copy's two files).
 bool refused(const char* call, const Site& site, const Target& first, const Target& second = Target{}) noexcept;
 // A close is known by the open it ends: the door keeps where each handle or descriptor was opened (a listing
-// made of an open folder's descriptor, where that was), and a close passes the gate with that place.
+// made of an open folder's descriptor, where that was), and a close passes the gate with that place. A
+// listing's close (`listing`) names no file or folder that a fault could be aimed at.
 void note_open(std::intptr_t handle, const Site& site) noexcept;
 void note_open_as(std::intptr_t handle, std::intptr_t from) noexcept;
-bool refused_close(const char* call, const Site& site, std::intptr_t handle) noexcept;
+bool refused_close(const char* call, const Site& site, std::intptr_t handle, bool listing = false) noexcept;
 // Keeps the flags a call was given, for a test to look at (the final rename's).
 void note_flags(const char* call, unsigned long flags) noexcept;
 // Keeps the texts a call was given (the elevated launch's program and folder), for a test to look at.
@@ -68,7 +69,7 @@ inline constexpr bool refused(const char*, const Site&, const Target&, const Tar
 }
 inline constexpr void note_open(std::intptr_t, const Site&) noexcept {}
 inline constexpr void note_open_as(std::intptr_t, std::intptr_t) noexcept {}
-inline constexpr bool refused_close(const char*, const Site&, std::intptr_t) noexcept { return false; }
+inline constexpr bool refused_close(const char*, const Site&, std::intptr_t, bool = false) noexcept { return false; }
 inline constexpr void note_flags(const char*, unsigned long) noexcept {}
 inline constexpr void note_texts(const char*, const wchar_t*, const wchar_t*) noexcept {}
 inline constexpr bool pause_skipped(unsigned) noexcept { return false; }
