@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Times a whole `tavo-setup --prepare-only` run beside the script a user would otherwise write (openssl dgst
--sha256 over the manifests' files, then cp -r of the trees), unsynced and durable (ending with sync), in rotating
-rounds with a warm page cache. Prints the medians, the ratios and the setup's peak RSS. By default two packages
+-sha256 over the manifests' files, then cp -r of the trees), unsynced and durable (ending with sync), and beside
+the floor of a durable copy that checks nothing (cp -r of the trees, then sync), in rotating rounds with a warm
+page cache. Prints the medians, the ratios and the setup's peak RSS. By default two packages
 are measured, one after the other: 2,000 files / 1 GiB and 20,000 files / 512 MiB.
 
     bench/prepare_only.py [--setup build/native/shipped-test-bin/tavo-setup] [--runs 5] [--work build/bench]
@@ -61,6 +62,12 @@ def user_script(package: Path, target: Path, sync: bool = False) -> list:
             "user-script", str(package), str(source), str(target)]
 
 
+def durable_copy(package: Path, target: Path) -> list:
+    """The floor: the trees copied and synced to the disk, nothing checked."""
+    return ["sh", "-c", 'set -e; mkdir -p "$2" && cp -r "$1/App" "$1/Tavo" "$1/Presets" "$2/"; sync',
+            "durable-copy", str(package / "Originalsoftware"), str(target)]
+
+
 def timed(command) -> float:
     start = time.perf_counter()
     subprocess.run(command, check=True, stdout=subprocess.DEVNULL)
@@ -104,7 +111,7 @@ def measure(args, files: int, size_mib: int):
     target = work / "Ziel"
     setup = [str(package / "tavo-setup"), "--prepare-only", "--target", str(target)]
     contenders = [("tavo-setup", setup), ("script", user_script(package, target)),
-                  ("script+sync", user_script(package, target, True))]
+                  ("script+sync", user_script(package, target, True)), ("cp+sync", durable_copy(package, target))]
     times = {name: [] for name, _ in contenders}
     for run in range(args.runs + 1):  # the first round only warms the page cache
         # Each round starts with another contender, so that none always follows the same one.
@@ -125,6 +132,7 @@ def measure(args, files: int, size_mib: int):
     medians = {name: statistics.median(values) for name, values in times.items()}
     for name, median in medians.items():
         print(f"median {name:12s} {median:.2f} s")
+    print(f"ratio to the durable copy floor (cp -r + sync):            {medians['tavo-setup'] / medians['cp+sync']:.3f}")
     print(f"ratio to the durable script (openssl dgst + cp -r + sync): {medians['tavo-setup'] / medians['script+sync']:.3f}")
     print(f"ratio to the unsynced script (openssl dgst + cp -r):      {medians['tavo-setup'] / medians['script']:.3f}")
     print(f"peak RSS of tavo-setup: {rss / 1024:.1f} MiB", flush=True)

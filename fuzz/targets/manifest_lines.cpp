@@ -2,8 +2,9 @@
 //
 // Properties: the reader delivers exactly the lines of the text (cut at LF, one CR off a line's end, no line
 // after a final LF) and refuses a line past its bound without its text; every line in the documented layout
-// (digest, two spaces, a name that the rule accepts) passes and is hashed under its own name, every other line
-// fails with the manifest's own message; the count checks come after every line.
+// (digest, two spaces, a name that the rule accepts) has its file hashed when it is there and passes when its
+// digest is that file's, every other line fails with the manifest's own message; the count checks come after
+// every line.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -22,11 +23,11 @@
 #include "verify/manifest.hpp"
 #include "verify/manifest_lines.hpp"
 #include "verify/manifest_names.hpp"
+#include "verify/sha256.hpp"
 
 namespace tavo::fuzz {
 namespace {
 
-const std::string kDigest(64, 'd');  // what every listed file hashes to here
 constexpr std::size_t kSmallBound = 80;
 
 // A folder of this process for the manifest, removed at the end.
@@ -85,13 +86,10 @@ void check_reader(const ManifestFolder& folder, std::string_view text) {
   check(read == lines_of(text, kSmallBound), "the reader delivers the lines of the text");
 }
 
-// Notes the digests asked for and the lines that failed, and goes on.
+// Notes the lines whose files were hashed and the lines that failed, and goes on.
 class Noting final : public verify::LineWatcher {
  public:
-  std::string digest(const fs::Path& file, fs::InputFile&) override {
-    hashed.push_back(file.text());
-    return kDigest;
-  }
+  void file_hashed(std::uint32_t number) override { hashed.push_back(number); }
   void line_failed(std::uint32_t number, std::string_view) override {
     try {
       throw;
@@ -99,7 +97,7 @@ class Noting final : public verify::LineWatcher {
     }
     failed.push_back(number);
   }
-  std::vector<std::wstring> hashed;
+  std::vector<std::uint32_t> hashed;
   std::vector<std::uint32_t> failed;
 };
 
@@ -112,6 +110,7 @@ struct Rules {
 };
 
 void check_verification(const ManifestFolder& folder, std::string_view text, const Rules& rules) {
+  const std::string manifest_digest = verify::bytes_sha256(text);
   Noting expected;
   std::uint32_t number = 0;
   for (const std::optional<std::string>& line : lines_of(text, verify::kLongestManifestLine)) {
@@ -140,8 +139,9 @@ void check_verification(const ManifestFolder& folder, std::string_view text, con
       expected.failed.push_back(number);
       continue;
     }
-    expected.hashed.push_back(file.text());
-    if (line->compare(0, 64, kDigest) != 0) expected.failed.push_back(number);
+    // The only file in the folder is the manifest itself.
+    expected.hashed.push_back(number);
+    if (line->compare(0, 64, manifest_digest) != 0) expected.failed.push_back(number);
   }
 
   Noting noting;
@@ -152,8 +152,8 @@ void check_verification(const ManifestFolder& folder, std::string_view text, con
     check(std::string_view(e.what()) == rules.count_message, "only the count ends a verification that goes on");
     count_refused = true;
   }
-  check(noting.failed == expected.failed, "exactly the lines outside the documented layout fail");
-  check(noting.hashed == expected.hashed, "every line that passes its checks is hashed under its own name");
+  check(noting.failed == expected.failed, "exactly the lines outside the documented layout or with another digest fail");
+  check(noting.hashed == expected.hashed, "every line that passes its checks has its file hashed");
   check(count_refused == !rules.count_accepted(number), "the count is checked after every line");
 }
 

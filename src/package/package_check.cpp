@@ -9,7 +9,6 @@
 #include "package/package_rules.hpp"
 #include "verify/manifest.hpp"
 #include "verify/package_layout.hpp"
-#include "verify/sha256.hpp"
 
 namespace tavo::package {
 namespace {
@@ -34,11 +33,8 @@ class ProblemNotingWatcher final : public verify::LineWatcher {
         progress_(progress),
         problems_(problems) {}
 
-  std::string digest(const fs::Path&, fs::InputFile& file) override {
-    std::string digest = verify::file_sha256(file);  // its bytes reach the progress as it hashes
-    progress_.hashed_file();
-    return digest;
-  }
+  // The bytes reach the progress as they are hashed.
+  void file_hashed(std::uint32_t) override { progress_.hashed_file(); }
 
   void line_failed(std::uint32_t number, std::string_view name) override {
     const std::string line = utf8_from_wide(verify::kManifestName) + " line " + std::to_string(number);

@@ -170,41 +170,19 @@ Error mismatch_error(const ManifestKind& kind, std::string_view listed, std::str
 // The name part of a line, as reported; empty when the line's layout is wrong.
 std::string_view name_part(std::string_view line) { return has_line_layout(line) ? line.substr(kNameStart) : ""; }
 
-// Every line of folder's manifest in file order, each told to the watcher when it fails; returns how many lines
-// were checked. The watcher may hash each file itself, so the lines are checked one after another.
-std::uint32_t watch_entries(ManifestLines& lines, FileOpener& opener, const ManifestKind& kind, LineWatcher& watcher,
-                            const HashNotes& notes) {
-  std::uint32_t count = 0;
-  std::string line;
-  std::set<std::wstring> linked_trees;  // reported once each
-  while (lines.next(line)) {
-    ++count;
-    try {
-      ListedFile listed = open_listed(opener, kind, lines, line, count, notes);
-      const std::string digest =
-          watcher.digest(fs::join(opener.root().path(), with_file_call_separators(listed.name)), listed.file);
-      const std::string_view listed_digest = std::string_view(line).substr(0, kDigestLength);
-      if (digest != listed_digest) throw mismatch_error(kind, listed_digest, digest);
-    } catch (const LinkedTreeRoot& failure) {
-      if (!linked_trees.insert(failure.tree()).second) continue;
-      watcher.report(count, std::string_view(line).substr(kNameStart), failure);
-    } catch (const Error& failure) {
-      watcher.report(count, name_part(line), failure);
-    }
-  }
-  return count;
-}
-
-// The lines of a manifest without a watcher, two files hashed at once: the calling thread reads a chunk of the
-// file in the worker's lane and hands it over, then reads and hashes a chunk of the file in its own lane (in two
-// rounds of three), and so on; a lane whose file ends takes the next line's file. Every call through the door is
-// made here, in an order set by the manifest and the files' sizes alone, and the worker's results are taken at
-// fixed points of it (a batch of files behind, and at the end). The first failing line in manifest order raises; once a
-// line is known to fail, no further line is started and the files of later lines are dropped.
-class PairedEntries {
+// The lines of a manifest, two files hashed at once: the calling thread reads a chunk of the file in the
+// worker's lane and hands it over, then reads and hashes a chunk of the file in its own lane (in two rounds of
+// three), and so on; a lane whose file ends takes the next line's file. Every call through the door is made here,
+// in an order set by the manifest and the files' sizes alone, and the worker's results are taken at fixed points of
+// it (a batch of files behind, and at the end). Lines are settled in manifest order. Without a watcher the first
+// failing line raises: once a line is known to fail, no further line is started and the files of later lines are
+// dropped. With one, each failing line is reported to it and the lines go on; a tree whose root is a link is
+// reported once, at its first line.
+class LineEngine {
  public:
-  PairedEntries(ManifestLines& lines, FileOpener& opener, const ManifestKind& kind, const HashNotes& notes)
-      : lines_(lines), opener_(opener), kind_(kind), notes_(notes) {}
+  LineEngine(ManifestLines& lines, FileOpener& opener, const ManifestKind& kind, const HashNotes& notes,
+             LineWatcher* watcher)
+      : lines_(lines), opener_(opener), kind_(kind), notes_(notes), watcher_(watcher) {}
 
   // Raises the first failing line's failure; returns how many lines were checked.
   std::uint32_t run() {
@@ -305,7 +283,7 @@ class PairedEntries {
       worker_.end_file(!count);
     }
     awaiting_worker_.push_back(lane.line);
-    if (!count) first_failure_ = std::min(first_failure_, lane.line->number);
+    if (!count) stop_after_failure(lane.line->number);
     reset(lane);
     while (awaiting_worker_.size() > DigestWorker::batch) take_worker_result();
   }
@@ -340,6 +318,7 @@ class PairedEntries {
   }
 
   void decide(Line& line, const std::string& digest) {
+    if (watcher_ != nullptr) watcher_->file_hashed(line.number);
     if (digest != line.listed) return fail(line, std::make_exception_ptr(mismatch_error(kind_, line.listed, digest)));
     line.decided = true;
   }
@@ -347,7 +326,12 @@ class PairedEntries {
   void fail(Line& line, std::exception_ptr failure) {
     line.failure = std::move(failure);
     line.decided = true;
-    first_failure_ = std::min(first_failure_, line.number);
+    stop_after_failure(line.number);
+  }
+
+  // Without a watcher, nothing after the first failing line is started.
+  void stop_after_failure(std::uint32_t number) {
+    if (watcher_ == nullptr) first_failure_ = std::min(first_failure_, number);
   }
 
   static void reset(Lane& lane) {
@@ -366,17 +350,23 @@ class PairedEntries {
   }
 
   // Every line's verdict is settled here, one line after another in manifest order and on the calling thread,
-  // whichever thread hashed its file: a failed line raises its failure.
-  void line_settled(std::uint32_t number, std::string_view name, const std::exception_ptr& failure) const {
+  // whichever thread hashed its file: a failed line raises its failure, or goes to the watcher.
+  void line_settled(std::uint32_t number, std::string_view name, const std::exception_ptr& failure) {
     if (!failure) {
       note_line(kind_, number, name, nullptr);
       return;
     }
     try {
       std::rethrow_exception(failure);
+    } catch (const LinkedTreeRoot& error) {
+      if (watcher_ == nullptr) throw;
+      if (!linked_trees_.insert(error.tree()).second) return;
+      note_line(kind_, number, name, &error);
+      watcher_->report(number, name, error);
     } catch (const Error& error) {
       note_line(kind_, number, name, &error);
-      throw;
+      if (watcher_ == nullptr) throw;
+      watcher_->report(number, name, error);
     }
   }
 
@@ -384,6 +374,8 @@ class PairedEntries {
   FileOpener& opener_;
   const ManifestKind& kind_;
   const HashNotes& notes_;
+  LineWatcher* const watcher_;         // null: the first failing line raises
+  std::set<std::wstring> linked_trees_;  // reported to the watcher once each
   std::string text_;  // the line last read
   std::uint32_t count_ = 0;
   unsigned round_ = 0;
@@ -411,8 +403,7 @@ std::uint32_t verify_entries(const fs::HeldFolder& folder, const ManifestKind& k
   ManifestLines lines = signed_manifest != nullptr ? ManifestLines(*signed_manifest, manifest_path)
                                                    : ManifestLines(*manifest, manifest_path);
   FileOpener opener(folder);
-  if (watcher != nullptr) return watch_entries(lines, opener, kind, *watcher, notes);
-  return PairedEntries(lines, opener, kind, notes).run();
+  return LineEngine(lines, opener, kind, notes, watcher).run();
 }
 
 // The folder of a verification by its path; one that cannot be opened has no manifest either.
@@ -423,8 +414,6 @@ fs::HeldFolder held(const fs::Path& folder, const char* missing) {
 }
 
 }  // namespace
-
-std::string LineWatcher::digest(const fs::Path&, fs::InputFile& file) { return file_sha256(file); }
 
 void LineWatcher::report(std::uint32_t number, std::string_view name, const Error& failure) {
   struct Forget {

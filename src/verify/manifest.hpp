@@ -22,15 +22,14 @@ void verify_payload_manifest(const fs::Path& payload_dir);
 // folder, names in UTF-8). Raises like verify_payload_manifest.
 void verify_software_manifest(const fs::Path& source_dir);
 
-// Takes part in a manifest's line checks for a tool that reports every problem: it notes each failing line,
-// and the verification goes on with the next one. (The setup's verifications have no watcher: there the first
-// failing line raises.)
+// How a verification meets a failing line. The setup has no watcher: the first failing line raises. A tool that
+// reports every problem has one: each failing line is told to it, in manifest order, and the verification goes
+// on with the next. Both judge the lines by the same engine, in the same order of calls.
 class LineWatcher {
  public:
   virtual ~LineWatcher() = default;
-  // The digest of one listed file (its path, and the file open for reading); file_sha256 unless a watcher
-  // wants to see each file.
-  virtual std::string digest(const fs::Path& path, fs::InputFile& file);
+  // The file of line `number` was hashed to its end (its digest is compared next).
+  virtual void file_hashed(std::uint32_t /*number*/) {}
   // Line `number` (counted from 1) failed with failure(); `name` is the line's name part, empty when the line's
   // layout is wrong. Returning goes on with the next line; whatever this raises ends the verification.
   virtual void line_failed(std::uint32_t number, std::string_view name) = 0;

@@ -5,6 +5,7 @@ the tree that was checked."""
 import hashlib
 import os
 import pty
+import re
 import select
 import sys
 import time
@@ -14,8 +15,8 @@ from pathlib import Path
 
 from setup_package import windows_program, write_manifest, write_record
 from tavo_e2e import (PACKAGE_TOOL, SETUP, SHIPPED_PACKAGE_TOOL, SOURCE_DIR, TOOLS_DIR, WINDOWS, WINE_RUN,
-                      TempFolderTest, main, make_package, run_package_tool, run_program, run_setup, sha256,
-                      software_files, snapshot, start_program, tool, winpath, write)
+                      InstallationTest, TempFolderTest, main, make_package, run_package_tool, run_program, run_setup,
+                      sha256, software_files, snapshot, start_program, tool, winpath, write)
 
 DEEP = "/".join(f"ein-recht-langer-ordnername-fuer-den-test-{i}" for i in range(7))
 SPECIAL = ["Presets/Werk/Grüße/Fläche 01.tvp", "Tavo/日本語/データ.bin", "Tavo/mit Leerzeichen/a  b.txt",
@@ -207,6 +208,10 @@ class PackageTool(TempFolderTest):
                 self.assertRegex(found[-1], r"^\d+ problems?: the setup refuses this package$")
                 if name == "missing payload file":  # once, by its manifest line; not again by the copy's check
                     self.assertEqual(found, [expected, *NOTES, "1 problem: the setup refuses this package"])
+                if name == "linked App":  # by the manifest once for the whole tree, at its first line
+                    self.assertEqual([f for f in found if "(SHA256SUMS.txt line" in f],
+                                     ["Originalsoftware/App/Bin/Tavo.exe (SHA256SUMS.txt line 1): "
+                                      "Linked source folders are unsupported"])
                 self.assertEqual(snapshot(package.root), before)
 
     def test_a_refused_manifest_leaves_the_old_one(self):
@@ -309,6 +314,69 @@ TEMPLATES = [
     ("empty", b"", REFUSED + "empty", SETUP_SUMMARY),
     ("UTF-16BE with its mark", b"\xfe\xff" + utf16(TEMPLATE_TEXT, "be"), REFUSED + "UTF-16BE", SETUP_SUMMARY),
 ]
+
+
+def replace_line(folder: Path, number: int, text: str):
+    """Puts text in place of line `number` (from 1) of the folder's manifest."""
+    manifest = folder / "SHA256SUMS.txt"
+    lines = manifest.read_text(encoding="utf-8").splitlines()
+    lines[number - 1] = text
+    manifest.write_bytes(("\n".join(lines) + "\n").encode("utf-8"))
+
+
+def add_line(folder: Path, text: str):
+    with open(folder / "SHA256SUMS.txt", "ab") as manifest:
+        manifest.write(text.encode("utf-8") + b"\n")
+
+
+def link_a_file(package):
+    real = package.source / "Tavo" / "echt.dat"
+    write(real, b"echt")
+    os.symlink("echt.dat", package.source / "Tavo" / "verweis.dat")
+    add_line(package.source, f"{sha256(b'echt')}  Tavo/verweis.dat")
+
+
+# Damaged packages: how each is damaged. Every failing line of a manifest is said by the setup's log (the first,
+# where it stops) and by the tool's check (each), and the two must say the same of it.
+DAMAGED = [
+    ("a software file changed", lambda p: write(p.source / "App/Bin/Tavo.exe", b"MZ anders")),
+    ("a payload file missing", lambda p: (p.payload / "tusbshim.dll").unlink()),
+    ("a software line's layout", lambda p: replace_line(p.source, 3, "0" * 64 + " *" + "Tavo/x.dat")),
+    ("a software path leaving its folder", lambda p: add_line(p.source, "0" * 64 + "  Tavo/../x.dat")),
+    ("a payload name with a folder", lambda p: replace_line(p.payload, 7, "0" * 64 + "  Unter/tusbshim.dll")),
+    ("two changed files", lambda p: (write(p.source / "App/Bin/Tavo.exe", b"MZ anders"),
+                                     (p.payload / "device_binding.exe").write_bytes(b"MZ anders"))),
+] + ([] if WINDOWS else [  # Wine shows a Linux link to a file as the file itself
+    ("a linked file", link_a_file),
+])
+
+SETUP_LINE = re.compile(r'^ *\d+\.\d{3} (Software|Payload) manifest line (\d+)(?: "(.*)")?: (.*)$')
+CHECK_LINE = re.compile(r"^(Originalsoftware|Dateien)/(?:(.*) \(SHA256SUMS\.txt line (\d+)\)|SHA256SUMS\.txt line (\d+)): (.*)$")
+FOLDERS = {"Software": "Originalsoftware", "Payload": "Dateien"}
+
+
+class OneVerdict(InstallationTest):
+    """The setup and the package tool's check judge a manifest's lines by the same engine: what the setup's log
+    says of the line where it stops, the check says of the same line, and the check goes on to the others."""
+
+    def test_each_damaged_package_gets_the_same_verdict_from_check_and_setup(self):
+        for i, (name, damage) in enumerate(DAMAGED):
+            with self.subTest(name):
+                package = make_package(self.tmp, f"Paket-{i}")
+                damage(package)
+                log = self.tmp / f"lauf-{i}.log"
+                run = self.install(package, self.tmp / f"Ziel-{i}", "--log", winpath(log))
+                self.assertEqual(run.returncode, 1, run.stderr)
+                said = [(FOLDERS[m[1]], int(m[2]), m[3] or "", m[4]) for m in map(SETUP_LINE.match,
+                        log.read_text(encoding="utf-8").splitlines()) if m and m[4] != "OK"]
+                check = run_package_tool("check", winpath(package.root), env=self.env)
+                self.assertEqual(check.returncode, 1, (check.stdout, check.stderr))
+                found = [(m[1], int(m[3] or m[4]), m[2] or "", m[5])
+                         for m in map(CHECK_LINE.match, lines(check.stdout)) if m]
+                self.assertEqual(len(said), 1, said)  # the setup stops at its first failing line
+                self.assertEqual(found[:1], said, lines(check.stdout))
+                self.assertEqual(len(found), 2 if name == "two changed files" else 1, found)
+                self.assertFalse((self.tmp / f"Ziel-{i}").exists())
 
 
 class ConsoleCodePage(TempFolderTest):

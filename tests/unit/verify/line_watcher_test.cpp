@@ -15,10 +15,7 @@ namespace {
 // Notes each failing line as "<number> <name>: <message>" and goes on.
 class NotingWatcher final : public LineWatcher {
  public:
-  std::string digest(const fs::Path&, fs::InputFile& file) override {
-    ++digests;
-    return file_sha256(file);
-  }
+  void file_hashed(std::uint32_t) override { ++digests; }
   void line_failed(std::uint32_t number, std::string_view name) override {
     try {
       throw;
