@@ -18,24 +18,7 @@ void append_code_point(std::wstring& out, char32_t cp) {
 }
 
 // Code points past U+10FFFF have no UTF-8 form (a 32-bit wchar_t can hold them): they become U+FFFD.
-void append_utf8(std::string& out, char32_t cp) {
-  if (cp > 0x10FFFF) cp = kReplacement;
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
+void append_utf8(std::string& out, char32_t cp) { append_utf8_scheme(out, cp > 0x10FFFF ? kReplacement : cp); }
 
 // Decodes one UTF-8 sequence at s[i]; returns its length, or 0 when it is invalid.
 std::size_t decode_one(std::string_view s, std::size_t i, char32_t& cp) {
@@ -66,6 +49,24 @@ std::size_t decode_one(std::string_view s, std::size_t i, char32_t& cp) {
 }
 
 }  // namespace
+
+void append_utf8_scheme(std::string& out, std::uint32_t value) {
+  if (value < 0x80) {
+    out.push_back(static_cast<char>(value));
+  } else if (value < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (value >> 6)));
+    out.push_back(static_cast<char>(0x80 | (value & 0x3F)));
+  } else if (value < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (value >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((value >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (value & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (value >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((value >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((value >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (value & 0x3F)));
+  }
+}
 
 void append_utf16(std::wstring& units, char32_t code_point) {
   if (code_point < 0x10000) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "common/utf8.hpp"
+
 namespace tavo::fs {
 namespace {
 
@@ -33,24 +35,7 @@ std::uint64_t key_of(std::wstring_view comparable) noexcept {
 // U+DC80..U+DCFF; on Windows a UTF-16 unit, a lone surrogate included), in the UTF-8 scheme of one to four
 // bytes, and back unchanged: the places as given, in a byte or so per letter of the usual names.
 void append_compact(std::string& out, std::wstring_view text) {
-  for (const wchar_t c : text) {
-    const auto value = static_cast<std::uint32_t>(c);
-    if (value < 0x80) {
-      out.push_back(static_cast<char>(value));
-    } else if (value < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (value >> 6)));
-      out.push_back(static_cast<char>(0x80 | (value & 0x3F)));
-    } else if (value < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (value >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((value >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (value & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xF0 | (value >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((value >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((value >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (value & 0x3F)));
-    }
-  }
+  for (const wchar_t c : text) append_utf8_scheme(out, static_cast<std::uint32_t>(c));
 }
 
 std::wstring from_compact(const char* text) {

@@ -10,10 +10,10 @@
 #include <system_error>
 #include <vector>
 
-#include "common/unique_resource.hpp"
 #include "fs/file_identity.hpp"
 #include "fs/path.hpp"
 #include "fs/tree_listing.hpp"
+#include "sys/handles.hpp"
 
 namespace tavo::fs {
 
@@ -21,12 +21,6 @@ namespace tavo::fs {
 // pause between its attempts.
 inline constexpr std::uint64_t kHeldFolderWaitMilliseconds = 10'000;
 inline constexpr unsigned kHeldFolderPauseMilliseconds = 100;
-
-struct HeldHandleTraits {
-  using type = std::intptr_t;
-  static type invalid() noexcept { return -1; }
-  static void close(type handle) noexcept;
-};
 
 // What the volume of a held folder offers.
 struct VolumeSpace {
@@ -106,7 +100,7 @@ class HeldFolder {
   [[nodiscard]] bool is_open() const noexcept { return handle_.valid(); }
 
  private:
-  UniqueResource<HeldHandleTraits> handle_;
+  sys::UniquePlatformHandle handle_;
   Path path_;
 };
 

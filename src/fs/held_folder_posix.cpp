@@ -21,8 +21,6 @@ int open_folder_at(int dir, const char* name, std::error_code& error) noexcept {
 
 }  // namespace
 
-void HeldHandleTraits::close(type handle) noexcept { sys::close(static_cast<int>(handle)); }
-
 std::error_code link_met() noexcept { return system_error_code(ELOOP); }
 
 std::error_code entry_swapped() noexcept { return system_error_code(ESTALE); }
@@ -43,7 +41,7 @@ std::error_code HeldFolder::identity_reached(const Path& path, FileIdentity& ide
 }
 
 std::error_code HeldFolder::open_folder(std::wstring_view relative, HeldFolder& folder, Hold) const {
-  UniqueResource<HeldHandleTraits> current;
+  sys::UniquePlatformHandle current;
   int dir = static_cast<int>(handle_.get());
   Path path = path_;
   for (const std::wstring_view name : detail::names_of(relative)) {

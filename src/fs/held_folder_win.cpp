@@ -39,10 +39,10 @@ std::wstring entry_path(const Path& folder, std::wstring_view name) {
 // Opens the folder at `path` and holds it. Not following: a link (by its reparse tag) fails with link_met().
 // A handle that shows no reparse point where the entry's own attributes show one was opened through a link
 // (or the entry changed in between): that is refused as a link too.
-std::error_code try_open_held(const std::wstring& path, bool follow, UniqueResource<HeldHandleTraits>& held,
+std::error_code try_open_held(const std::wstring& path, bool follow, sys::UniquePlatformHandle& held,
                               Hold hold) {
   const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (follow ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
-  UniqueResource<HeldHandleTraits> handle(reinterpret_cast<std::intptr_t>(
+  sys::UniquePlatformHandle handle(reinterpret_cast<std::intptr_t>(
       sys::CreateFileW(path.c_str(), folder_access(hold), kFolderShare, nullptr, OPEN_EXISTING, flags, nullptr)));
   if (as_handle(handle.get()) == INVALID_HANDLE_VALUE) return last_system_error();
   FILE_ATTRIBUTE_TAG_INFO info{};
@@ -76,7 +76,7 @@ void note_wait(const std::wstring& path, unsigned attempts, std::uint64_t waited
 // (OneDrive) opens a new folder at once and may hold it without sharing what the held open needs (DELETE, or no
 // FILE_SHARE_DELETE beside its own), ERROR_SHARING_VIOLATION for a moment. Retried for a bounded time, as the
 // final rename is.
-std::error_code open_held(const std::wstring& path, bool follow, UniqueResource<HeldHandleTraits>& held,
+std::error_code open_held(const std::wstring& path, bool follow, sys::UniquePlatformHandle& held,
                           Hold hold = Hold::listing) {
   const std::uint64_t start = monotonic_milliseconds();
   for (unsigned attempt = 1;; ++attempt) {
@@ -105,8 +105,6 @@ std::error_code identity_at(const std::wstring& path, FileIdentity& identity, bo
 
 }  // namespace
 
-void HeldHandleTraits::close(type handle) noexcept { sys::CloseHandle(as_handle(handle)); }
-
 // ERROR_STOPPED_ON_SYMLINK (681, "The create operation stopped after reaching a symbolic link"), which the
 // headers at hand do not name. https://learn.microsoft.com/windows/win32/debug/system-error-codes--500-999-
 std::error_code link_met() noexcept { return system_error_code(681); }
@@ -125,11 +123,11 @@ std::error_code HeldFolder::identity_reached(const Path& path, FileIdentity& ide
 
 std::error_code HeldFolder::open_folder(std::wstring_view relative, HeldFolder& folder, Hold hold) const {
   // Each folder on the way is held until the next one is: none of them can be swapped meanwhile.
-  UniqueResource<HeldHandleTraits> current;
+  sys::UniquePlatformHandle current;
   Path path = path_;
   const std::vector<std::wstring_view> names = detail::names_of(relative);
   for (std::size_t i = 0; i < names.size(); ++i) {
-    UniqueResource<HeldHandleTraits> next;
+    sys::UniquePlatformHandle next;
     const Hold this_hold = i + 1 == names.size() ? hold : Hold::listing;
     if (const std::error_code error = open_held(entry_path(path, names[i]), false, next, this_hold)) return error;
     current = std::move(next);

@@ -5,18 +5,11 @@
 #include <optional>
 #include <string>
 
-#include "common/unique_resource.hpp"
 #include "fs/held_folder.hpp"
 #include "fs/path.hpp"
+#include "sys/handles.hpp"
 
 namespace tavo::fs {
-
-// The platform's descriptor of an open file (a HANDLE or a POSIX descriptor), closed by the platform file.
-struct InputFileTraits {
-  using type = std::intptr_t;
-  static type invalid() noexcept { return -1; }
-  static void close(type handle) noexcept;
-};
 
 // A regular file opened for reading, its bytes delivered unchanged, without keeping other processes from
 // reading or writing it meanwhile. The system is told that the file is read once, front to back.
@@ -60,7 +53,7 @@ class InputFile {
   explicit InputFile(std::intptr_t handle) noexcept : handle_(handle) {}
   // The platform half of open_in: the plain file `name` in the open folder `folder`, not followed.
   static std::optional<InputFile> open_at(const HeldFolder& folder, std::wstring_view name, std::error_code& error);
-  UniqueResource<InputFileTraits> handle_;
+  sys::UniquePlatformHandle handle_;
   Fingerprint opened_{};  // natively: the status at the opening
 };
 

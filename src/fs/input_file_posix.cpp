@@ -29,8 +29,6 @@ std::error_code ready_for_reading(int fd, Fingerprint& opened) noexcept {
 
 }  // namespace
 
-void InputFileTraits::close(type handle) noexcept { sys::close(static_cast<int>(handle)); }
-
 std::optional<InputFile> InputFile::open(const Path& path, std::error_code& error) {
   if (path.has_embedded_nul()) {
     error = std::make_error_code(std::errc::invalid_argument);

@@ -15,8 +15,6 @@ HANDLE as_handle(std::intptr_t value) noexcept { return reinterpret_cast<HANDLE>
 
 }  // namespace
 
-void InputFileTraits::close(type handle) noexcept { sys::CloseHandle(as_handle(handle)); }
-
 std::optional<InputFile> InputFile::open(const Path& path, std::error_code& error) {
   if (path.has_embedded_nul()) {
     error = system_error_code(ERROR_INVALID_NAME);

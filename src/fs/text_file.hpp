@@ -9,18 +9,11 @@
 #include <string_view>
 #include <system_error>
 
-#include "common/unique_resource.hpp"
 #include "fs/held_folder.hpp"
 #include "fs/path.hpp"
+#include "sys/handles.hpp"
 
 namespace tavo::fs {
-
-// The platform's descriptor of an open file (a HANDLE or a POSIX descriptor), closed by the platform file.
-struct OwnTextFileTraits {
-  using type = std::intptr_t;
-  static type invalid() noexcept { return -1; }
-  static void close(type handle) noexcept;
-};
 
 // A plain text file of the setup's own, open for writing: a new file, or an existing regular file with no other
 // name (no second hard link), truncated first. Anything else at the path is left alone and refused: a symbolic
@@ -49,7 +42,7 @@ class OwnTextFile {
 
  private:
   explicit OwnTextFile(std::intptr_t handle) noexcept : handle_(handle) {}
-  UniqueResource<OwnTextFileTraits> handle_;
+  sys::UniquePlatformHandle handle_;
 };
 
 // Writes the whole text into a plain file of the setup's own (OwnTextFile's rules). The error says why not;

@@ -8,8 +8,6 @@
 
 namespace tavo::fs {
 
-void OwnTextFileTraits::close(type handle) noexcept { sys::close(static_cast<int>(handle)); }
-
 namespace {
 
 // The descriptor of the own text file `name` in the folder `dir`, or -1 with `error`.

@@ -45,8 +45,6 @@ std::string with_crlf(std::string_view text) {
 
 }  // namespace
 
-void OwnTextFileTraits::close(type handle) noexcept { sys::CloseHandle(as_handle(handle)); }
-
 std::optional<OwnTextFile> OwnTextFile::create(const Path& path, bool new_only, std::error_code& error) {
   // FILE_FLAG_OPEN_REPARSE_POINT: a link is opened itself, seen and left alone, never written through.
   // Nothing is truncated before the file has proven to be our own; others may go on reading it meanwhile.

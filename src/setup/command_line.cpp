@@ -5,6 +5,13 @@
 
 namespace tavo::setup {
 
+const char* program_name() noexcept { return build_config::windows ? "TAVO-Setup.exe" : "tavo-setup"; }
+
+std::string usage_line() {
+  return std::string("Usage: ") + program_name() +
+         " [--prepare-only] [--target <folder>] [--log <file>]";
+}
+
 std::optional<CommandLine> scan_command_line(const std::vector<std::wstring>& arguments, Refusal* refusal) {
   CommandLine result;
   std::string reason;  // the first refusal; the scan goes on to find a "--log" for the log's sake

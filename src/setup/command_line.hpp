@@ -33,4 +33,8 @@ std::optional<std::vector<std::wstring>> process_arguments(int argc, char** argv
 // each in double quotes.
 std::wstring command_line_text(int argc, char** argv);
 
+// The program's name as a user calls it, and the line that tells a terminal how.
+const char* program_name() noexcept;
+std::string usage_line();
+
 }  // namespace tavo::setup

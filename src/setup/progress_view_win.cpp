@@ -18,6 +18,7 @@
 #include "setup/owner_window_win.hpp"
 #include "setup/progress_texts.hpp"
 #include "setup/progress_view.hpp"
+#include "sys/handles_win.hpp"
 
 namespace tavo::setup {
 namespace {
@@ -36,7 +37,6 @@ constexpr DWORD kTextStyle = SS_LEFT | SS_NOPREFIX | SS_ENDELLIPSIS;
 
 using UniqueWindow = UniqueAny<HWND, &::DestroyWindow>;
 using UniqueFont = UniqueAny<HFONT, &::DeleteObject>;
-using UniqueHandle = UniqueAny<HANDLE, &::CloseHandle>;
 
 std::atomic<HWND> shown_window{nullptr};
 
@@ -245,20 +245,20 @@ class ProgressWindow final : public ProgressView {
 
   void open() noexcept override {
     if (thread_) return;
-    ready_.reset(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    ready_.reset(sys::CreateEventW(nullptr, TRUE, FALSE, nullptr));
     if (!ready_) return;
-    thread_.reset(::CreateThread(nullptr, 0, &ProgressWindow::thread_main, this, 0, &thread_id_));
+    thread_.reset(sys::CreateThread(nullptr, 0, &ProgressWindow::thread_main, this, 0, &thread_id_));
     if (!thread_) return;
     // Back once the window is there, or its thread has given up.
     const HANDLE either[] = {ready_.get(), thread_.get()};
-    ::WaitForMultipleObjects(2, either, FALSE, INFINITE);
+    sys::WaitForMultipleObjects(2, either, FALSE, INFINITE);
     window_ = shown_window.load();
     if (window_ == nullptr) close();
   }
 
   void show(const ProgressState& state) noexcept override {
     if (window_ == nullptr) return;
-    const ULONGLONG now = ::GetTickCount64();
+    const ULONGLONG now = sys::GetTickCount64();
     if (sent_ && state.phase == phase_sent_ && state.detail == detail_sent_ && now - sent_at_ < kShowMilliseconds) {
       return;
     }
@@ -315,11 +315,11 @@ class ProgressWindow final : public ProgressView {
     WindowSide side(lock_, latest_, waiting_);
     if (!::InitCommonControlsEx(&controls) || !register_class(instance) || !side.create(instance)) {
       side.destroy();
-      ::SetEvent(ready_.get());
+      sys::SetEvent(ready_.get());
       return;
     }
     shown_window.store(side.window());
-    ::SetEvent(ready_.get());
+    sys::SetEvent(ready_.get());
     MSG message;
     while (::GetMessageW(&message, nullptr, 0, 0) > 0 && message.message != kEnd) {
       ::TranslateMessage(&message);
@@ -335,8 +335,8 @@ class ProgressWindow final : public ProgressView {
     side.destroy();
   }
 
-  UniqueHandle ready_;
-  UniqueHandle thread_;
+  win::UniqueHandle ready_;
+  win::UniqueHandle thread_;
   DWORD thread_id_ = 0;
   HWND window_ = nullptr;  // made and destroyed by the thread
   // What the work hands the window, under the lock.

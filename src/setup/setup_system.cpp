@@ -6,7 +6,7 @@
 #include "setup/com.hpp"
 #include "setup/command_line.hpp"
 #include "setup/documents_folder.hpp"
-#include "setup/log_place.hpp"
+#include "setup/run_log_file.hpp"
 #include "setup/terminal.hpp"
 #include "sys/this_process.hpp"
 #include "setup/driver_binding.hpp"

@@ -267,6 +267,20 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds, Site site) noexcept
 BOOL GetExitCodeProcess(HANDLE process, LPDWORD code, Site site) noexcept {
   return refused("GetExitCodeProcess", site) ? FALSE : ::GetExitCodeProcess(process, code);
 }
+HANDLE CreateEventW(LPSECURITY_ATTRIBUTES security, BOOL manual_reset, BOOL initial_state, LPCWSTR name,
+                    Site site) noexcept {
+  return refused("CreateEventW", site) ? nullptr : ::CreateEventW(security, manual_reset, initial_state, name);
+}
+HANDLE CreateThread(LPSECURITY_ATTRIBUTES security, SIZE_T stack_size, LPTHREAD_START_ROUTINE start,
+                    LPVOID parameter, DWORD flags, LPDWORD thread_id, Site site) noexcept {
+  return refused("CreateThread", site) ? nullptr
+                                       : ::CreateThread(security, stack_size, start, parameter, flags, thread_id);
+}
+DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL wait_all, DWORD milliseconds) noexcept {
+  return ::WaitForMultipleObjects(count, handles, wait_all, milliseconds);
+}
+BOOL SetEvent(HANDLE event) noexcept { return ::SetEvent(event); }
+ULONGLONG GetTickCount64() noexcept { return ::GetTickCount64(); }
 HANDLE GetCurrentProcess() noexcept { return ::GetCurrentProcess(); }
 BOOL OpenProcessToken(HANDLE process, DWORD access, PHANDLE token, Site site) noexcept {
   return refused("OpenProcessToken", site) ? FALSE : ::OpenProcessToken(process, access, token);

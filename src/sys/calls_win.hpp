@@ -107,6 +107,19 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds, Site site = Site::h
 DWORD wait_serving_messages(HANDLE object) noexcept;
 BOOL GetExitCodeProcess(HANDLE process, LPDWORD code, Site site = Site::here()) noexcept;
 
+// The progress window's own thread, and the event by which it says that its window is there: made on the run's
+// thread, they pass the gate. The hand-over passes none: SetEvent is the window's thread's, and the gate keeps
+// the run's thread's calls alone, in their order; a failed wait would leave the run not knowing whether the
+// window is there, with nothing to do about it.
+HANDLE CreateEventW(LPSECURITY_ATTRIBUTES security, BOOL manual_reset, BOOL initial_state, LPCWSTR name,
+                    Site site = Site::here()) noexcept;
+HANDLE CreateThread(LPSECURITY_ATTRIBUTES security, SIZE_T stack_size, LPTHREAD_START_ROUTINE start,
+                    LPVOID parameter, DWORD flags, LPDWORD thread_id, Site site = Site::here()) noexcept;
+DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL wait_all, DWORD milliseconds) noexcept;
+BOOL SetEvent(HANDLE event) noexcept;
+// The tick count, for pacing the window's redraws: a read of the clock, not failed and not counted.
+ULONGLONG GetTickCount64() noexcept;
+
 // Who runs the process, and where: whether anybody can see a window of it, and whose Documents folder it has.
 HANDLE GetCurrentProcess() noexcept;
 BOOL OpenProcessToken(HANDLE process, DWORD access, PHANDLE token, Site site = Site::here()) noexcept;

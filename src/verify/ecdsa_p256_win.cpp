@@ -6,18 +6,11 @@
 #include <vector>
 
 #include "common/error.hpp"
-#include "common/unique_resource.hpp"
+#include "verify/cng_handles_win.hpp"
 #include "verify/ecdsa_p256.hpp"
 #include "verify/package_signature.hpp"
 
 namespace tavo::verify {
-namespace {
-
-NTSTATUS close_provider(BCRYPT_ALG_HANDLE provider) noexcept { return ::BCryptCloseAlgorithmProvider(provider, 0); }
-using UniqueAlgorithmProvider = UniqueAny<BCRYPT_ALG_HANDLE, &close_provider>;
-using UniqueKey = UniqueAny<BCRYPT_KEY_HANDLE, &::BCryptDestroyKey>;
-
-}  // namespace
 
 // CNG takes the key as a BCRYPT_ECCPUBLIC_BLOB (the header, then X and Y) and the signature as r and s side by
 // side, which is the form the record holds; it verifies a digest, not the message.

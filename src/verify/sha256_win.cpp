@@ -4,15 +4,11 @@
 
 #include <algorithm>
 
-#include "common/unique_resource.hpp"
+#include "verify/cng_handles_win.hpp"
 #include "verify/sha256_engine.hpp"
 
 namespace tavo::verify {
 namespace {
-
-NTSTATUS close_provider(BCRYPT_ALG_HANDLE provider) noexcept { return ::BCryptCloseAlgorithmProvider(provider, 0); }
-using UniqueAlgorithmProvider = UniqueAny<BCRYPT_ALG_HANDLE, &close_provider>;
-using UniqueHashObject = UniqueAny<BCRYPT_HASH_HANDLE, &::BCryptDestroyHash>;
 
 // Any status below zero (error severity) is a failure; warnings and information count as success.
 bool succeeded(NTSTATUS status) noexcept { return status >= 0; }

@@ -48,13 +48,13 @@ std::string text_of(const Place& place) {
 // The places where a failed call lets a run still succeed, each with why that is right. A call that fails
 // anywhere else without failing the run is a fault the tool swallowed.
 const std::map<Place, std::string> kToleratedPosix = {
-    {{"close", "input_file_posix.cpp close:32", "input_file_posix.cpp open_at:52"},
+    {{"close", "handles_posix.hpp close_owned:11", "input_file_posix.cpp open_at:50"},
      "a listed file, only read for its digest"},
-    {{"close", "input_file_posix.cpp close:32", "input_file_posix.cpp open:41"},
+    {{"close", "handles_posix.hpp close_owned:11", "input_file_posix.cpp open:39"},
      "a manifest, the record, the guide or a program, only read"},
-    {{"close", "held_folder_posix.cpp close:24", "folder_walk_posix.hpp open_folder_fd:59"},
+    {{"close", "handles_posix.hpp close_owned:11", "folder_walk_posix.hpp open_folder_fd:59"},
      "a held folder of the package: a folder has no data to lose"},
-    {{"close", "held_folder_posix.cpp close:24", "held_folder_posix.cpp open:31"}, "the same, the package's own folder"},
+    {{"close", "handles_posix.hpp close_owned:11", "held_folder_posix.cpp open:29"}, "the same, the package's own folder"},
     {{"close", "handles_posix.hpp close_owned:11", "containment_posix.cpp search_on_disk:50"},
      "a folder on the way to the archive's folder, only looked at for whether it lies in the package"},
     {{"close", "handles_posix.hpp close_owned:11", "containment_posix.cpp search_on_disk:55"}, "the same"},
@@ -62,11 +62,11 @@ const std::map<Place, std::string> kToleratedPosix = {
      "the end of a listing that was read: the listing and its descriptor are released either way"},
 };
 const std::map<Place, std::string> kToleratedWindows = {
-    {{"CloseHandle", "input_file_win.cpp close:18", "input_file_win.cpp open:27"},
+    {{"CloseHandle", "handles_win.hpp close_owned:13", "input_file_win.cpp open:25"},
      "a manifest, the record, the guide, a program or a listed file, only read"},
-    {{"CloseHandle", "input_file_win.cpp close:18", "file_copy_win.cpp open_source:17"},
+    {{"CloseHandle", "handles_win.hpp close_owned:13", "file_copy_win.cpp open_source:17"},
      "a file read for the archive"},
-    {{"CloseHandle", "held_folder_win.cpp close:108", "held_folder_win.cpp try_open_held:46"},
+    {{"CloseHandle", "handles_win.hpp close_owned:13", "held_folder_win.cpp try_open_held:46"},
      "a held folder of the package: a folder has no data to lose"},
     {{"CloseHandle", "handles_win.hpp close_owned:13", "temporary_file_win.cpp replace_file:40"},
      "the new manifest or record, written and flushed (FlushFileBuffers) before its close: the close has nothing "

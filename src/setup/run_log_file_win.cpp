@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "setup/log_place.hpp"
+#include "setup/run_log_file.hpp"
 
 namespace tavo::setup {
 

@@ -4,7 +4,7 @@
 #include <ctime>
 
 #include "common/utf8.hpp"
-#include "setup/log_place.hpp"
+#include "setup/run_log_file.hpp"
 
 namespace tavo::setup {
 
