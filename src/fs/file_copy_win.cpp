@@ -45,10 +45,8 @@ std::error_code refuse_link_or_folder(HANDLE file, DWORD attributes) noexcept {
 
 namespace {
 
-// With `expected`: the source is the file that was hashed, and as it was then. Looked at once, after the copy:
-// its handle denies writers from its opening on (FILE_SHARE_READ alone), so what it shows then holds for the
-// whole copy, and a change between the hash and the opening shows then as well.
-std::error_code compare_source(HANDLE in, const Fingerprint* expected) noexcept {
+// With `expected`: the source is the file that was hashed, and as it was then, before a byte is copied.
+std::error_code compare_before(HANDLE in, const Fingerprint* expected) noexcept {
   if (expected == nullptr) return {};
   Fingerprint now;
   DWORD attributes = 0;
@@ -57,10 +55,22 @@ std::error_code compare_source(HANDLE in, const Fingerprint* expected) noexcept 
   return now == *expected ? std::error_code() : changed_since_hash();
 }
 
+// And still after the copy. Only its times can have changed meanwhile: its handle denies writers from its opening
+// on (FILE_SHARE_READ alone), which keeps its size, and a handle keeps its file; the times can be set by whoever
+// opens it for its attributes alone, which takes no part in sharing.
+std::error_code compare_after(HANDLE in, const Fingerprint* expected) noexcept {
+  if (expected == nullptr) return {};
+  FILE_BASIC_INFO basic{};
+  if (!sys::GetFileInformationByHandleEx(in, FileBasicInfo, &basic, sizeof basic)) return last_system_error();
+  const bool same = basic.LastWriteTime.QuadPart == expected->modified && basic.ChangeTime.QuadPart == expected->changed;
+  return same ? std::error_code() : changed_since_hash();
+}
+
 }  // namespace
 
 std::error_code copy_open_file(HANDLE in, const wchar_t* to, const Fingerprint* expected) noexcept {
   constexpr DWORD kChunk = 1 << 20;
+  if (const std::error_code error = compare_before(in, expected)) return error;
   win::UniqueFileHandle out(sys::CreateFileW(to, GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (!out) return last_system_error();
@@ -68,7 +78,7 @@ std::error_code copy_open_file(HANDLE in, const wchar_t* to, const Fingerprint* 
   const std::unique_ptr<char[]> buffer(new (std::nothrow) char[kChunk]);
   if (!buffer) error = std::make_error_code(std::errc::not_enough_memory);
   // A hashed file is read to the size it was hashed at, and no further read asks whether it ends there: a file
-  // of another size is not the one hashed, which the comparison after the copy tells.
+  // of another size is not the one hashed, which the comparison before the copy told.
   std::uint64_t left = expected != nullptr ? expected->size : UINT64_MAX;
   while (!error && left > 0) {
     DWORD count = 0;
@@ -81,7 +91,7 @@ std::error_code copy_open_file(HANDLE in, const wchar_t* to, const Fingerprint* 
     error = win_io::write_all(out.get(), std::string_view(buffer.get(), count));
     if (!error) progress::bytes_done(count);
   }
-  if (!error) error = compare_source(in, expected);
+  if (!error) error = compare_after(in, expected);
   // Flushed on the handle that wrote it: a second opening for writing could be refused by a scanner that
   // holds the new file meanwhile.
   if (!error && !flush_handle(out.get(), FlushDepth::without_device_cache)) error = last_system_error();
@@ -95,7 +105,7 @@ std::error_code copy_open_file(HANDLE in, const wchar_t* to, const Fingerprint* 
 
 std::error_code copy_file_from(const wchar_t* from, const wchar_t* to, const Fingerprint* expected) noexcept {
   HANDLE in = INVALID_HANDLE_VALUE;
-  // A hashed file is looked at after its copy (compare_source); its folder, held, lies on a disk.
+  // A hashed file is looked at before its copy (compare_before); its folder, held, lies on a disk.
   const Opening opening = expected != nullptr ? Opening::checked_by_caller : Opening::checked;
   if (const std::error_code error = open_source(from, in, opening)) return error;
   const win::UniqueFileHandle source(in);

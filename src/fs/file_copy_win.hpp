@@ -27,9 +27,9 @@ std::error_code refuse_link_or_folder(HANDLE file, DWORD attributes) noexcept;
 
 // Copies the unnamed data stream of the open file `in` (read from its start: freshly opened) to the new file `to` (an existing entry is a failure),
 // plain and writable: no alternate data stream that no check read (a "Zone.Identifier" among them) and no
-// read-only attribute come along. With `expected`, the source's fingerprint must be that one after the copy
-// (else changed_since_hash()), and the source is refused then if it is a link or a folder; it is read up to the
-// size it had. The copy's data is flushed on its own handle, without the device's
+// read-only attribute come along. With `expected`, the source's fingerprint must be that one before the copy
+// and its times still those after it (else changed_since_hash()), a link or a folder is refused before the copy,
+// and the source is read up to the size it had. The copy's data is flushed on its own handle, without the device's
 // cache (durability_win.hpp). A file this call created is deleted again when the copy fails.
 std::error_code copy_open_file(HANDLE in, const wchar_t* to, const Fingerprint* expected) noexcept;
 
