@@ -154,6 +154,15 @@ void mark_entry(const wchar_t* name, DWORD& attributes, DWORD* reparse_tag) noex
   if (name != nullptr && !state().rules.reparse.empty()) mark(name, attributes, reparse_tag);
 }
 
+void mark_listed(FILE_FULL_DIR_INFO* entries) noexcept {
+  if (state().rules.reparse.empty()) return;
+  for (auto* entry = entries;; entry = reinterpret_cast<FILE_FULL_DIR_INFO*>(
+                                    reinterpret_cast<unsigned char*>(entry) + entry->NextEntryOffset)) {
+    mark(std::wstring_view(entry->FileName, entry->FileNameLength / sizeof(wchar_t)), entry->FileAttributes, nullptr);
+    if (entry->NextEntryOffset == 0) break;
+  }
+}
+
 void mark_handle(HANDLE handle, DWORD& attributes, DWORD* reparse_tag) noexcept {
   if (state().rules.reparse.empty()) return;
   wchar_t buffer[32768];

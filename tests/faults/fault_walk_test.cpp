@@ -155,8 +155,10 @@ const std::map<Place, std::string> kToleratedWindows = {
      "the target's name opened for its identity only, after the rename"},
     {{"Confirming the target", "CloseHandle", "handles_win.hpp close_owned:13", "held_folder_win.cpp identity_at:106"},
      "the same, as a program the user starts reaches it"},
-    {{"Checking that the target lies outside the original software", "CloseHandle", "handles_win.hpp close_owned:13", "containment_win.cpp search_on_disk:27"},
+    {{"Checking that the target lies outside the original software", "CloseHandle", "handles_win.hpp close_owned:13", "containment_win.cpp search_on_disk:32"},
      "a folder on the way to the target's nearest existing folder, only looked at"},
+    {{"Checking that the target lies outside the original software", "CloseHandle", "handles_win.hpp close_owned:13", "containment_win.cpp search_on_disk:41"},
+     "the same folder, opened for its listing"},
     {{"Flushing the target's parent folder", "CloseHandle", "handles_win.hpp close_owned:13",
       "held_folder_win.cpp flush_entries:227"},
      "the target's parent, opened for its flush after the rename"},
@@ -177,8 +179,6 @@ const std::map<Place, std::string> kToleratedWindows = {
     {{"Letting go of the package", "CloseHandle", "held_folder_win.cpp close:113", "held_folder_win.cpp try_open_held:46"},
      "the package's folders and the target's parent, let go at the end"},
     // The ends of listings that were read.
-    {{"Checking that the target lies outside the original software", "FindClose", "handles_win.hpp close_owned_listing:14", "folder_walk_win.hpp open_listing:38"},
-     "a listing of the original software's folders, searched for the target's folder"},
     {{"Checking the original software's trees for links", "FindClose", "handles_win.hpp close_owned_listing:14",
       "folder_walk_win.hpp open_listing:38"},
      "a listing of a tree looked at for links"},
@@ -187,10 +187,10 @@ const std::map<Place, std::string> kToleratedWindows = {
      "a listing of a tree copied"},
     // The search for the target's folder in the original software: a folder it cannot open or list is no way
     // in (the target's parent was opened already; the search only looks for it).
-    {{"Checking that the target lies outside the original software", "CreateFileW", "containment_win.cpp search_on_disk:27", ""},
+    {{"Checking that the target lies outside the original software", "CreateFileW", "containment_win.cpp search_on_disk:32", ""},
      "a folder on the way to the target's nearest existing folder, which cannot be opened"},
-    {{"Checking that the target lies outside the original software", "FindNextFileW", "containment_win.cpp search_on_disk:50", ""}, "a listing of the way that ends early"},
-    {{"Checking that the target lies outside the original software", "FindFirstFileExW", "folder_walk_win.hpp open_listing:38", ""},
+    {{"Checking that the target lies outside the original software", "GetFileInformationByHandleEx", "folder_entries_win.hpp read_batch:42", ""}, "a listing of the way that ends early"},
+    {{"Checking that the target lies outside the original software", "CreateFileW", "containment_win.cpp search_on_disk:41", ""},
      "a folder of the original software that cannot be listed"},
     // The 128-bit file id of an identity, refused: the 64-bit index is read instead, as on a file system that
     // has no 128-bit ids.
