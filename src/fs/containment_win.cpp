@@ -45,12 +45,12 @@ std::error_code detail::search_on_disk(const HeldFolder& folder, const HeldFolde
       continue;
     }
     win_walk::FolderEntries entries(listed.get());
-    std::wstring_view name;
-    DWORD attributes = 0;
     std::error_code ended;
-    while (entries.next(name, attributes, ended)) {
+    while (const FILE_FULL_DIR_INFO* found = entries.next(ended)) {
+      const DWORD attributes = found->FileAttributes;
       if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) continue;
-      std::wstring below = path + (path.back() == L'\\' ? L"" : L"\\") + std::wstring(name);
+      std::wstring below = path + (path.back() == L'\\' ? L"" : L"\\");
+      below.append(found->FileName, found->FileNameLength / sizeof(wchar_t));
       // Links are not entered (the link check refuses them in the trees that are copied); data reparse points
       // (cloud files) are plain folders. The listing shows the reparse point, the entry itself its tag.
       DWORD own = 0;

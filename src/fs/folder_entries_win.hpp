@@ -20,16 +20,14 @@ class FolderEntries {
  public:
   explicit FolderEntries(HANDLE folder) : folder_(folder) {}
 
-  // The next entry but "." and "..": false at the end, with `error` set when the listing failed before it.
-  bool next(std::wstring_view& name, DWORD& attributes, std::error_code& error) {
+  // The next entry but "." and "..": null at the end, with `error` set when the listing failed before it.
+  const FILE_FULL_DIR_INFO* next(std::error_code& error) {
     for (;;) {
-      if (entry_ == nullptr && !read_batch(error)) return false;
+      if (entry_ == nullptr && !read_batch(error)) return nullptr;
       const auto* entry = reinterpret_cast<const FILE_FULL_DIR_INFO*>(entry_);
       entry_ = entry->NextEntryOffset != 0 ? entry_ + entry->NextEntryOffset : nullptr;
-      name = std::wstring_view(entry->FileName, entry->FileNameLength / sizeof(wchar_t));
-      if (name == L"." || name == L"..") continue;
-      attributes = entry->FileAttributes;
-      return true;
+      const std::wstring_view name(entry->FileName, entry->FileNameLength / sizeof(wchar_t));
+      if (name != L"." && name != L"..") return entry;
     }
   }
 

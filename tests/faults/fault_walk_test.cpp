@@ -147,6 +147,9 @@ const std::map<Place, std::string> kToleratedWindows = {
     {{"Copying into the staging folder", "CloseHandle", "handles_win.hpp close_owned:13",
       "tree_copy_win.cpp hold_folder:44"},
      "a source folder held while it was listed: a folder has no data to lose"},
+    {{"Checking the original software's trees for links", "CloseHandle", "handles_win.hpp close_owned:13",
+      "link_check_win.cpp operator():53"},
+     "a folder of a tree opened for its listing while it was looked at for links: a folder has no data to lose"},
     {{"Editor settings, user folders and marker", "CloseHandle", "handles_win.hpp close_owned:13",
       "held_folder_win.cpp entry_kind:170"},
      "an entry opened for its attributes only"},
@@ -178,18 +181,11 @@ const std::map<Place, std::string> kToleratedWindows = {
      "the staging folder, let go after its rename"},
     {{"Letting go of the package", "CloseHandle", "held_folder_win.cpp close:113", "held_folder_win.cpp try_open_held:46"},
      "the package's folders and the target's parent, let go at the end"},
-    // The ends of listings that were read.
-    {{"Checking the original software's trees for links", "FindClose", "handles_win.hpp close_owned_listing:14",
-      "folder_walk_win.hpp open_listing:38"},
-     "a listing of a tree looked at for links"},
-    {{"Copying into the staging folder", "FindClose", "handles_win.hpp close_owned_listing:14",
-      "folder_walk_win.hpp open_listing:38"},
-     "a listing of a tree copied"},
     // The search for the target's folder in the original software: a folder it cannot open or list is no way
     // in (the target's parent was opened already; the search only looks for it).
     {{"Checking that the target lies outside the original software", "CreateFileW", "containment_win.cpp search_on_disk:32", ""},
      "a folder on the way to the target's nearest existing folder, which cannot be opened"},
-    {{"Checking that the target lies outside the original software", "GetFileInformationByHandleEx", "folder_entries_win.hpp read_batch:42", ""}, "a listing of the way that ends early"},
+    {{"Checking that the target lies outside the original software", "GetFileInformationByHandleEx", "folder_entries_win.hpp read_batch:40", ""}, "a listing of the way that ends early"},
     {{"Checking that the target lies outside the original software", "CreateFileW", "containment_win.cpp search_on_disk:41", ""},
      "a folder of the original software that cannot be listed"},
     // The 128-bit file id of an identity, refused: the 64-bit index is read instead, as on a file system that
