@@ -41,10 +41,9 @@ TEST(CallsPerFile, AListedFileCostsAtMostSixteenCalls) {
   // the package's file and one of the copy, a status of each, the copy, the mode, the reads and the closes.
   // Windows (as a user's has it: UsersWindows) asks for the same in more calls: a fingerprint is three queries
   // of a handle (id, times with the attributes, size), taken at the hash and again before the copy, and the
-  // times once more after it; two folder walks (the link check, the copy) list each file a call each, and the
-  // link check reads each entry's own attributes afresh: 20 a file, and a share of what each folder and each
-  // batch of files costs.
-  const double most = build_config::windows ? 20.5 : 16.0;
+  // times once more after it; and the link check reads each entry's own attributes afresh. Folders are listed
+  // from their handles in batches. 18 a file, and a share of what each folder and each batch of files costs.
+  const double most = build_config::windows ? 18.5 : 16.0;
   const Installation small = install_counted(100);
   if (small.calls < 0) FAIL() << "the build was configured without the fixture driver DLL digests";
   const Installation large = install_counted(700);
