@@ -4,6 +4,7 @@
 
 #include "common/system_error.hpp"
 #include "fs/file_identity.hpp"
+#include "fs/file_identity_win.hpp"
 
 namespace tavo::fs {
 namespace {
@@ -33,18 +34,26 @@ std::error_code identity_of(std::intptr_t handle, FileIdentity& identity) noexce
   return {};
 }
 
-std::error_code fingerprint_of(std::intptr_t handle, Fingerprint& fingerprint) noexcept {
-  if (const std::error_code error = identity_of(handle, fingerprint.identity)) return error;
+std::error_code fingerprint_and_attributes(HANDLE handle, Fingerprint& fingerprint, DWORD& attributes) noexcept {
+  if (const std::error_code error = identity_of(reinterpret_cast<std::intptr_t>(handle), fingerprint.identity)) {
+    return error;
+  }
   FILE_BASIC_INFO basic{};
   FILE_STANDARD_INFO standard{};
-  if (!sys::GetFileInformationByHandleEx(as_handle(handle), FileBasicInfo, &basic, sizeof basic) ||
-      !sys::GetFileInformationByHandleEx(as_handle(handle), FileStandardInfo, &standard, sizeof standard)) {
+  if (!sys::GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic) ||
+      !sys::GetFileInformationByHandleEx(handle, FileStandardInfo, &standard, sizeof standard)) {
     return last_system_error();
   }
   fingerprint.size = static_cast<std::uint64_t>(as_number(standard.EndOfFile));
   fingerprint.modified = as_number(basic.LastWriteTime);
   fingerprint.changed = as_number(basic.ChangeTime);
+  attributes = basic.FileAttributes;
   return {};
+}
+
+std::error_code fingerprint_of(std::intptr_t handle, Fingerprint& fingerprint) noexcept {
+  DWORD attributes = 0;
+  return fingerprint_and_attributes(as_handle(handle), fingerprint, attributes);
 }
 
 std::wstring comparable_place(std::wstring_view place) {

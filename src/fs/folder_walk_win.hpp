@@ -3,6 +3,8 @@
 
 #include "sys/calls_win.hpp"
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "common/progress.hpp"
 #include "common/system_error.hpp"
 #include "sys/handles_win.hpp"
+#include "fs/folder_entries_win.hpp"
 #include "fs/reparse_tags_win.hpp"
 #include "fs/tree_listing.hpp"
 
@@ -43,50 +46,89 @@ inline std::error_code open_listing(std::wstring& path, WIN32_FIND_DATAW& data, 
   return error == 0 || error == ERROR_FILE_NOT_FOUND ? std::error_code() : system_error_code(static_cast<int>(error));
 }
 
+namespace detail {
+
+// A folder of the walk being listed: from the handle that holds it, in batches, where it was held for listing;
+// else by its path.
+struct Level {
+  win::UniqueFileHandle held;
+  win::UniqueFindHandle listing;
+  std::unique_ptr<FolderEntries> entries;
+  std::size_t length;  // of the folder's own path
+  bool holds_entry;    // the find data holds an entry of this folder that is not yet visited
+};
+
+// An entry of a batch in the form of a listing by path. False for a name longer than a listing can hold.
+inline bool as_find_data(const FILE_FULL_DIR_INFO& entry, WIN32_FIND_DATAW& data) noexcept {
+  const std::size_t length = entry.FileNameLength / sizeof(wchar_t);
+  if (length >= MAX_PATH) return false;
+  data = WIN32_FIND_DATAW{};
+  data.dwFileAttributes = entry.FileAttributes;
+  data.nFileSizeHigh = static_cast<DWORD>(static_cast<ULONGLONG>(entry.EndOfFile.QuadPart) >> 32);
+  data.nFileSizeLow = static_cast<DWORD>(entry.EndOfFile.QuadPart);
+  std::copy(entry.FileName, entry.FileName + length, data.cFileName);
+  return true;
+}
+
+}  // namespace detail
+
 // Walks the folder tree below `path`, which must name a folder. For every entry except "." and "..", `path`
 // holds the entry's full path while visit(path, data) runs; visit returns true to enter the entry as a folder.
 // A folder is entered right after its entry (depth first). hold(path) runs before each folder (the root
-// included) is listed and returns a handle that stays open until the folder is done (or an invalid one).
-// fail_root(error) runs with the std::error_code when the root cannot be listed, fail_below(error) when a folder
-// below it cannot; both must raise. `path` is reused as the one buffer of the walk and holds the root again at the end.
+// included) is listed and returns a handle that stays open until the folder is done (or an invalid one); a
+// handle opened for listing (FILE_LIST_DIRECTORY) lists the folder itself, in batches (FolderEntries), so that
+// its entries are read from the folder that is held; a batch tells no reparse tag (dwReserved0 is 0), which visit
+// reads on the entry where the reparse bit is set. fail_root(error) runs with the std::error_code when the
+// root cannot be listed, fail_below(error) when a folder below it cannot; both must raise. `path` is reused as
+// the one buffer of the walk and holds the root again at the end.
 template <typename Visit, typename Hold, typename FailRoot, typename FailBelow>
 void walk(std::wstring& path, Visit&& visit, Hold&& hold, FailRoot&& fail_root, FailBelow&& fail_below) {
-  struct Level {
-    win::UniqueFileHandle held;
-    win::UniqueFindHandle listing;
-    std::size_t length;  // of the folder's own path
-    bool holds_entry;    // the find data holds an entry of this folder that is not yet visited
-  };
   const std::size_t root_length = path.size();
   WIN32_FIND_DATAW data;
-  std::vector<Level> levels;
-  win::UniqueFileHandle held_root = hold(static_cast<const std::wstring&>(path));
-  win::UniqueFindHandle root;
-  if (const std::error_code error = open_listing(path, data, root)) fail_root(error);
-  if (root) levels.push_back(Level{std::move(held_root), std::move(root), root_length, true});
+  std::vector<detail::Level> levels;
+  // The folder at `path`, held, into the walk.
+  const auto enter = [&](auto& fail) {
+    win::UniqueFileHandle held = hold(static_cast<const std::wstring&>(path));
+    if (held) {
+      auto entries = std::make_unique<FolderEntries>(held.get());
+      levels.push_back(detail::Level{std::move(held), win::UniqueFindHandle(), std::move(entries), path.size(), false});
+      return;
+    }
+    const std::size_t length = path.size();
+    win::UniqueFindHandle listing;
+    if (const std::error_code error = open_listing(path, data, listing)) fail(error);
+    if (listing) levels.push_back(detail::Level{win::UniqueFileHandle(), std::move(listing), nullptr, length, true});
+  };
+  enter(fail_root);
 
   while (!levels.empty()) {
-    Level& level = levels.back();
-    if (!level.holds_entry && !sys::FindNextFileW(level.listing.get(), &data)) {
-      const DWORD error = static_cast<DWORD>(last_system_error().value());
-      if (error != ERROR_NO_MORE_FILES) fail_below(system_error_code(static_cast<int>(error)));
-      levels.pop_back();
-      continue;
+    detail::Level& level = levels.back();
+    if (level.entries) {
+      std::error_code error;
+      const FILE_FULL_DIR_INFO* entry = level.entries->next(error);
+      if (entry == nullptr) {
+        if (error) fail_below(error);
+        levels.pop_back();
+        continue;
+      }
+      if (!detail::as_find_data(*entry, data)) fail_below(system_error_code(ERROR_FILENAME_EXCED_RANGE));
+    } else {
+      if (!level.holds_entry && !sys::FindNextFileW(level.listing.get(), &data)) {
+        const DWORD error = static_cast<DWORD>(last_system_error().value());
+        if (error != ERROR_NO_MORE_FILES) fail_below(system_error_code(static_cast<int>(error)));
+        levels.pop_back();
+        continue;
+      }
+      level.holds_entry = false;
+      if (is_dot_or_dot_dot(data.cFileName)) continue;
     }
-    level.holds_entry = false;
-    if (is_dot_or_dot_dot(data.cFileName)) continue;
 
     path.resize(level.length);
     if (path.back() != L'\\') path += L'\\';
     path += data.cFileName;
     progress::still_working();
     if (!visit(path, static_cast<const WIN32_FIND_DATAW&>(data))) continue;
-
-    const std::size_t length = path.size();
-    win::UniqueFileHandle held = hold(static_cast<const std::wstring&>(path));
-    win::UniqueFindHandle listing;
-    if (const std::error_code error = open_listing(path, data, listing)) fail_below(error);
-    if (listing) levels.push_back(Level{std::move(held), std::move(listing), length, true});
+    enter(fail_below);
   }
   path.resize(root_length);
 }

@@ -58,6 +58,11 @@ std::error_code try_open_held(const std::wstring& path, bool follow, sys::Unique
     }
   }
   if ((info.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return system_error_code(ERROR_DIRECTORY);
+  // A folder reached by following lies on a disk: the entries opened in it and below it without following any
+  // are then files on that disk, and need no look of their own (win_copy::refuse_link_or_folder).
+  const DWORD type = follow ? sys::GetFileType(as_handle(handle.get())) : FILE_TYPE_DISK;
+  if (type == FILE_TYPE_UNKNOWN && last_system_error()) return last_system_error();  // else NO_ERROR: unknown
+  if (type != FILE_TYPE_DISK) return system_error_code(ERROR_INVALID_FUNCTION);
   held = std::move(handle);
   return {};
 }

@@ -55,6 +55,7 @@ class InputFile {
   static std::optional<InputFile> open_at(const HeldFolder& folder, std::wstring_view name, std::error_code& error);
   sys::UniquePlatformHandle handle_;
   Fingerprint opened_{};  // natively: the status at the opening
+  bool fingerprinted_ = false;  // on Windows: opened_ was taken at the opening (a file opened in a held folder)
 };
 
 }  // namespace tavo::fs

@@ -5,6 +5,7 @@
 
 #include "common/system_error.hpp"
 #include "fs/file_copy_win.hpp"
+#include "fs/file_identity_win.hpp"
 #include "fs/input_file.hpp"
 #include "fs/path_forms.hpp"
 
@@ -50,14 +51,27 @@ std::optional<InputFile> InputFile::open(const Path& path, std::error_code& erro
 std::optional<InputFile> InputFile::open_at(const HeldFolder& folder, std::wstring_view name, std::error_code& error) {
   HANDLE handle = INVALID_HANDLE_VALUE;
   const std::wstring path = long_path_text(join(folder.path(), name).text());
-  if ((error = win_copy::open_source(path.c_str(), handle))) return std::nullopt;
-  return InputFile(reinterpret_cast<std::intptr_t>(handle));
+  if ((error = win_copy::open_source(path.c_str(), handle, win_copy::Opening::checked_by_caller))) return std::nullopt;
+  InputFile file(reinterpret_cast<std::intptr_t>(handle));
+  // The fingerprint at the opening, before anything is read: its attributes tell a link or a folder as well.
+  DWORD attributes = 0;
+  if ((error = fingerprint_and_attributes(handle, file.opened_, attributes)) ||
+      (error = win_copy::refuse_link_or_folder(handle, attributes))) {
+    return std::nullopt;
+  }
+  file.fingerprinted_ = true;
+  return file;
 }
 
-std::optional<std::uint64_t> InputFile::size_at_opening() const noexcept { return std::nullopt; }
+std::optional<std::uint64_t> InputFile::size_at_opening() const noexcept {
+  if (!fingerprinted_) return std::nullopt;
+  return opened_.size;
+}
 
 std::error_code InputFile::opening_fingerprint(Fingerprint& fingerprint) const noexcept {
-  return fingerprint_of(handle_.get(), fingerprint);
+  if (!fingerprinted_) return fingerprint_of(handle_.get(), fingerprint);
+  fingerprint = opened_;
+  return {};
 }
 
 std::optional<std::size_t> InputFile::read(unsigned char* buffer, std::size_t size) noexcept {

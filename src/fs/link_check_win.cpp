@@ -9,6 +9,7 @@
 #include "fs/link_check_messages.hpp"
 #include "fs/path_forms.hpp"
 #include "fs/reparse_tags_win.hpp"
+#include "sys/handles_win.hpp"
 
 namespace tavo::fs {
 namespace {
@@ -45,6 +46,17 @@ void refuse_linked_tree(const Path& root) {
           throw Error(link_check::linked_entry);
         }
         return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+      },
+      // Each folder opened for its listing, which then comes from it in batches rather than an entry a call;
+      // reached as a listing by its path reaches it, and shared as that listing shares it.
+      [&r, at_root = true](const std::wstring& folder) mutable {
+        win::UniqueFileHandle listed(sys::CreateFileW(folder.c_str(), FILE_LIST_DIRECTORY | SYNCHRONIZE,
+                                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        if (!listed && at_root) throw FileSystemError(link_check::open_walk, last_system_error(), r);
+        if (!listed) throw FileSystemError(link_check::advance_walk, last_system_error());
+        at_root = false;
+        return listed;
       },
       [&r](const std::error_code& error) { throw FileSystemError(link_check::open_walk, error, r); },
       [](const std::error_code& error) { throw FileSystemError(link_check::advance_walk, error); });

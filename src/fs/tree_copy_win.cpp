@@ -68,10 +68,14 @@ void copy_below(std::wstring source, std::wstring destination, const HashedSourc
   win_walk::walk(
       source,
       [&](const std::wstring& entry, const WIN32_FIND_DATAW& data) {
-        if (win_reparse::is_link(data.dwFileAttributes, data.dwReserved0)) throw Error(link_check::linked_entry);
+        // The listing comes from the held folder in batches, which tell no reparse tag: read on the entry itself.
+        DWORD attributes = data.dwFileAttributes;
+        if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && win_reparse::is_link_entry(entry.c_str(), attributes)) {
+          throw Error(link_check::linked_entry);
+        }
         destination.resize(destination_prefix);
         destination.append(entry, source_prefix, std::wstring::npos);
-        if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
           if (const std::error_code error = make_folder(destination)) fail(error);
           return true;
         }

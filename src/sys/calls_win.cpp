@@ -106,6 +106,8 @@ BOOL GetFileInformationByHandleEx(HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, L
     documented::mark_handle(file, tag_info->FileAttributes, &tag_info->ReparseTag);
   } else if (kind == FileBasicInfo) {
     documented::mark_handle(file, static_cast<FILE_BASIC_INFO*>(info)->FileAttributes, nullptr);
+  } else if (kind == FileFullDirectoryInfo) {
+    documented::mark_listed(static_cast<FILE_FULL_DIR_INFO*>(info));
   }
   return TRUE;
 }

@@ -28,7 +28,7 @@ struct State {
 Rules rules_from_environment();
 
 State& state() {
-  static State s{rules_from_environment()};
+  static State s{rules_from_environment(), 0, {}, {}};
   return s;
 }
 
@@ -152,6 +152,15 @@ bool refuses_path(const wchar_t* path, std::size_t limit) noexcept {
 // learn.microsoft.com/windows/win32/fileio/reparse-point-tags: cloud files are reparse points (dwReserved0, handle).
 void mark_entry(const wchar_t* name, DWORD& attributes, DWORD* reparse_tag) noexcept {
   if (name != nullptr && !state().rules.reparse.empty()) mark(name, attributes, reparse_tag);
+}
+
+void mark_listed(FILE_FULL_DIR_INFO* entries) noexcept {
+  if (state().rules.reparse.empty()) return;
+  for (auto* entry = entries;; entry = reinterpret_cast<FILE_FULL_DIR_INFO*>(
+                                    reinterpret_cast<unsigned char*>(entry) + entry->NextEntryOffset)) {
+    mark(std::wstring_view(entry->FileName, entry->FileNameLength / sizeof(wchar_t)), entry->FileAttributes, nullptr);
+    if (entry->NextEntryOffset == 0) break;
+  }
 }
 
 void mark_handle(HANDLE handle, DWORD& attributes, DWORD* reparse_tag) noexcept {

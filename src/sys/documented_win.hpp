@@ -20,6 +20,8 @@ bool refuses_path(const wchar_t* path, std::size_t limit = MAX_PATH) noexcept;
 // Marks the entry `name` (a path or a bare name) as a reparse point when a test chose it.
 void mark_entry(const wchar_t* name, DWORD& attributes, DWORD* reparse_tag) noexcept;
 void mark_handle(HANDLE handle, DWORD& attributes, DWORD* reparse_tag) noexcept;
+// The same for every entry of a folder's batch (FileFullDirectoryInfo), which tells no tag.
+void mark_listed(FILE_FULL_DIR_INFO* entries) noexcept;
 // Whether the rename of the folder `from` is refused now because a scanner holds a file inside (the last error
 // then set). The rename of a file is never held.
 bool holds_rename(const wchar_t* from) noexcept;
@@ -83,6 +85,7 @@ inline void play_cluster(DWORD&, DWORD&) noexcept {}
 inline constexpr bool refuses_path(const wchar_t*, std::size_t = MAX_PATH) noexcept { return false; }
 inline void mark_entry(const wchar_t*, DWORD&, DWORD*) noexcept {}
 inline void mark_handle(HANDLE, DWORD&, DWORD*) noexcept {}
+inline void mark_listed(FILE_FULL_DIR_INFO*) noexcept {}
 inline constexpr bool holds_rename(const wchar_t*) noexcept { return false; }
 inline constexpr bool holds_rename_of(HANDLE) noexcept { return false; }
 inline constexpr bool plays_flush_ex(HANDLE, ULONG, LONG&) noexcept { return false; }

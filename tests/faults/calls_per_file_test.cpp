@@ -9,6 +9,7 @@
 #include "support/test_support.hpp"
 #include "sys/door_control.hpp"
 #include "tavo/build_config.hpp"
+#include "users_windows.hpp"
 
 namespace tavo::test {
 namespace {
@@ -24,6 +25,7 @@ Installation install_counted(std::size_t software_count) {
   Files payload;
   if (!write_test_package(dir / L"Paket", payload, software_count)) return {};
   make_directories(dir / L"Ziele");
+  const UsersWindows windows;
   sys::test::skip_pauses(true);
   fault::arm({});
   install::prepare_installation(fs::absolute_normal_form(dir / L"Paket"),
@@ -37,9 +39,11 @@ Installation install_counted(std::size_t software_count) {
 TEST(CallsPerFile, AListedFileCostsAtMostSixteenCalls) {
   // Hashed, its folder checked, copied, compared with the hash's fingerprint and flushed: natively one open of
   // the package's file and one of the copy, a status of each, the copy, the mode, the reads and the closes.
-  // Windows needs more for the same steps (a handle's information in several queries, the parent's listing
-  // handle, the data flush on its own handle): the bound there only keeps it from growing.
-  const double most = build_config::windows ? 32.0 : 16.0;
+  // Windows (as a user's has it: UsersWindows) asks for the same in more calls: a fingerprint is three queries
+  // of a handle (id, times with the attributes, size), taken at the hash and again before the copy, and the
+  // times once more after it; and the link check reads each entry's own attributes afresh. Folders are listed
+  // from their handles in batches. 18 a file, and a share of what each folder and each batch of files costs.
+  const double most = build_config::windows ? 18.5 : 16.0;
   const Installation small = install_counted(100);
   if (small.calls < 0) FAIL() << "the build was configured without the fixture driver DLL digests";
   const Installation large = install_counted(700);

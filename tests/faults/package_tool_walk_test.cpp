@@ -62,20 +62,23 @@ const std::map<Place, std::string> kToleratedPosix = {
      "the end of a listing that was read: the listing and its descriptor are released either way"},
 };
 const std::map<Place, std::string> kToleratedWindows = {
-    {{"CloseHandle", "handles_win.hpp close_owned:13", "input_file_win.cpp open:25"},
+    {{"CloseHandle", "handles_win.hpp close_owned:13", "input_file_win.cpp open:26"},
      "a manifest, the record, the guide, a program or a listed file, only read"},
-    {{"CloseHandle", "handles_win.hpp close_owned:13", "file_copy_win.cpp open_source:17"},
+    {{"CloseHandle", "handles_win.hpp close_owned:13", "file_copy_win.cpp open_source:18"},
      "a file read for the archive"},
     {{"CloseHandle", "handles_win.hpp close_owned:13", "held_folder_win.cpp try_open_held:46"},
      "a held folder of the package: a folder has no data to lose"},
     {{"CloseHandle", "handles_win.hpp close_owned:13", "temporary_file_win.cpp replace_file:40"},
      "the new manifest or record, written and flushed (FlushFileBuffers) before its close: the close has nothing "
      "left to lose"},
-    {{"FindClose", "handles_win.hpp close_owned_listing:14", "folder_walk_win.hpp open_listing:38"},
+    {{"FindClose", "handles_win.hpp close_owned_listing:14", "folder_walk_win.hpp open_listing:41"},
      "the end of a listing that was read"},
-    {{"GetFileInformationByHandleEx", "file_identity_win.cpp identity_of:21", ""},
-     "the 128-bit file id of a program whose size the check reads for its signature: refused, the 64-bit index is "
-     "read instead, as on a file system that has no 128-bit ids"},
+    {{"CloseHandle", "handles_win.hpp close_owned:13", "link_check_win.cpp operator():53"},
+     "a folder opened for its listing while a tree was looked at for links: a folder has no data to lose"},
+    {{"GetFileInformationByHandleEx", "file_identity_win.cpp identity_of:22", ""},
+     "the 128-bit file id of a file opened in a held folder (fingerprinted as it is opened) or of a program whose "
+     "size the check reads for its signature: refused, the 64-bit index is read instead, as on a file system that "
+     "has no 128-bit ids"},
     {{"MoveFileExW", "temporary_file_win.cpp move_into_place:25", ""},
      "access denied at the rename of the new manifest into place is waited out"},
 };

@@ -73,10 +73,20 @@ TEST_P(ReparseTagOnWindows, LinkCheckRefusesOnlyLinksAtTheRootAndBelow) {
     const bool root = *place.relative == L'\0';
     const std::string expected = !c.link ? "" : root ? kLinkedRoot : kLinkedEntry;
     EXPECT_EQ(test::message_raised<Error>([&] { refuse_linked_tree(tree()); }), expected);
-    // The one marked entry was told by its tag, read on a handle of the entry itself.
-    EXPECT_EQ(sys::test::count_of("GetFileInformationByHandleEx"), 1);
-    // An accepted tree is walked whole: the root, "Daten" (a data-tagged folder too) and "Bin" are listed.
-    if (!c.link) EXPECT_EQ(sys::test::count_of("FindFirstFileExW"), 3);
+    // The one marked entry was told by its tag, read on a handle of the entry itself; the other queries read
+    // the folders' listings.
+    const std::vector<fault::Call> calls = fault::recorded_call_sites();
+    const auto count = [&calls](const char* name, const char* place) {
+      return std::count_if(calls.begin(), calls.end(), [&](const fault::Call& call) {
+        return call.name == name && call.place.rfind(place, 0) == 0;
+      });
+    };
+    EXPECT_EQ(sys::test::count_of("GetFileInformationByHandleEx") -
+                  count("GetFileInformationByHandleEx", "folder_entries_win.hpp"),
+              1);
+    // An accepted tree is walked whole: the root, "Daten" (a data-tagged folder too) and "Bin" are listed, each
+    // from a handle of its own.
+    if (!c.link) EXPECT_EQ(count("CreateFileW", "link_check_win.cpp"), 3);
   }
 }
 

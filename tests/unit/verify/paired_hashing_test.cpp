@@ -201,10 +201,9 @@ TEST_F(PairedHashing, SameCallsInEveryRun) {
   files[60].size = 20 * kChunk + 1;
   write_folder(dir, files);
   std::size_t file_reads = 0;
-  // Natively the opening tells each file's size, and no read is made to learn that the end has come.
-  for (const Listed& file : files) {
-    file_reads += (file.size + kChunk - 1) / kChunk + (build_config::windows || file.size == 0 ? 1 : 0);
-  }
+  // The opening tells each file's size (on Windows, the fingerprint taken at it), and no read is made to learn
+  // that the end has come.
+  for (const Listed& file : files) file_reads += (file.size + kChunk - 1) / kChunk + (file.size == 0 ? 1 : 0);
 
   std::vector<std::vector<std::string>> runs;
   for (int run = 0; run < 4; ++run) {
