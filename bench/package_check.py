@@ -4,7 +4,7 @@ or more builds of the tool (say two to compare before and after a change), besid
 the same files, in alternating runs with a warm page cache. Prints each median and its ratio to openssl's.
 
     bench/package_check.py [--tool build/native/bin/tavo-package ...] [--runs 7] [--work build/bench-check]
-                           [--files 20000 --size-mib 512]
+                           [--files 20000 --size-mib 512] [--reuse]
 """
 
 import statistics
@@ -33,9 +33,10 @@ def main():
     parser = big_package_arguments("bench-check")
     parser.set_defaults(files=20000, size_mib=512)
     parser.add_argument("--tool", action="append")
+    parser.add_argument("--reuse", action="store_true", help="the package that an earlier run made in the work folder")
     args = parser.parse_args()
     tools = args.tool or [str(ROOT / "build" / "native" / "bin" / "tavo-package")]
-    package = fresh_big_package(args)
+    package = Path(args.work).resolve() / "Paket" if args.reuse else fresh_big_package(args)
     source = package / "Originalsoftware"
     print(f"package: {package}")
     commands = {f"check {i + 1} ({tool})": [tool, "check", str(package)] for i, tool in enumerate(tools)}

@@ -207,6 +207,7 @@ class LineEngine {
   // every read and hands every chunk over, so the two threads are busy about equally when the worker hashes more.
   static constexpr unsigned kRounds = 3;
   static constexpr unsigned kOwnTurns = 2;
+  static constexpr std::size_t kMostPending = 64;  // lines started and not settled, when small files come
 
   struct Line {
     std::uint32_t number = 0;
@@ -251,18 +252,23 @@ class LineEngine {
     Line& line = pending_.emplace_back();
     line.number = count_;
     line.name = std::string(name_part(text_));
+    bool here = false;
     try {
       ListedFile listed = open_listed(opener_, kind_, lines_, text_, count_, notes_);
       line.listed = text_.substr(0, kDigestLength);
-      // The digest is started before the first read, as file_sha256 starts it.
-      if (&lane == &own_lane_) lane.hasher.emplace();
       lane.file = std::move(listed.file);
       lane.line = &line;
       lane.left = lane.file->size_at_opening().value_or(UINT64_MAX);
+      // A file of one chunk costs the worker more in the handing over than in its digest: it is hashed here at
+      // once, where this thread's digest is free (a thread makes one digest at a time).
+      here = lane.left <= sha256_chunk_size && (&lane == &own_lane_ || !own_lane_.hasher);
+      // The digest is started before the first read, as file_sha256 starts it.
+      if (&lane == &own_lane_ || here) lane.hasher.emplace();
     } catch (...) {
       reset(lane);
       fail(line, std::current_exception());
     }
+    if (here) hash_here(lane);  // outside the line's own failures: settling may raise an earlier line's
     return true;
   }
 
@@ -288,8 +294,21 @@ class LineEngine {
     while (awaiting_worker_.size() > DigestWorker::batch) take_worker_result();
   }
 
-  void read_and_hash() {
-    Lane& lane = own_lane_;
+  void read_and_hash() { hash_chunk(own_lane_); }
+
+  // The whole file of the lane, read and hashed on this thread.
+  void hash_here(Lane& lane) {
+    while (lane.file) hash_chunk(lane);
+    // Many small files in a row after a large one: their lines wait for its result, so it is taken before they
+    // pile up.
+    if (pending_.size() > kMostPending) {
+      while (!awaiting_worker_.empty()) take_worker_result();
+    }
+    settle_ready_lines();
+  }
+
+  // The next chunk of the lane's file, read and hashed on this thread; the line is decided at the file's end.
+  void hash_chunk(Lane& lane) {
     Line& line = *lane.line;
     try {
       const std::optional<std::size_t> count = lane.file->read(buffer_.get(), sha256_chunk_size);
