@@ -10,12 +10,12 @@ the same files, in alternating runs with a warm page cache. Prints each median a
 import statistics
 import subprocess
 import sys
+import time
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parents[1]
 sys.path.insert(0, str(ROOT / "bench"))
 from prepare_only import big_package_arguments, fresh_big_package  # noqa: E402
-import time  # noqa: E402
 
 
 def timed_check(command) -> float:

@@ -377,12 +377,10 @@ class LineEngine {
     }
     try {
       std::rethrow_exception(failure);
-    } catch (const LinkedTreeRoot& error) {
-      if (watcher_ == nullptr) throw;
-      if (!linked_trees_.insert(error.tree()).second) return;
-      note_line(kind_, number, name, &error);
-      watcher_->report(number, name, error);
     } catch (const Error& error) {
+      // A tree whose root is a link is told once, at its first line.
+      const auto* linked = dynamic_cast<const LinkedTreeRoot*>(&error);
+      if (watcher_ != nullptr && linked != nullptr && !linked_trees_.insert(linked->tree()).second) return;
       note_line(kind_, number, name, &error);
       if (watcher_ == nullptr) throw;
       watcher_->report(number, name, error);

@@ -329,11 +329,15 @@ def add_line(folder: Path, text: str):
         manifest.write(text.encode("utf-8") + b"\n")
 
 
+def link_the_app_tree(package):
+    real = package.root.parent / (package.root.name + "-App-echt")
+    (package.source / "App").rename(real)
+    os.symlink(real, package.source / "App", target_is_directory=True)
+
+
 def link_a_file(package):
-    real = package.source / "Tavo" / "echt.dat"
-    write(real, b"echt")
-    os.symlink("echt.dat", package.source / "Tavo" / "verweis.dat")
-    add_line(package.source, f"{sha256(b'echt')}  Tavo/verweis.dat")
+    os.symlink("../Liesmich.txt", package.source / "Tavo/OS/verweis.txt")
+    write_manifest(package.source, listed(package.source) + ["Tavo/OS/verweis.txt"], record=False)
 
 
 # Damaged packages: how each is damaged. Every failing line of a manifest is said by the setup's log (the first,
@@ -344,6 +348,7 @@ DAMAGED = [
     ("a software line's layout", lambda p: replace_line(p.source, 3, "0" * 64 + " *" + "Tavo/x.dat")),
     ("a software path leaving its folder", lambda p: add_line(p.source, "0" * 64 + "  Tavo/../x.dat")),
     ("a payload name with a folder", lambda p: replace_line(p.payload, 7, "0" * 64 + "  Unter/tusbshim.dll")),
+    ("a linked tree, said once", link_the_app_tree),
     ("two changed files", lambda p: (write(p.source / "App/Bin/Tavo.exe", b"MZ anders"),
                                      (p.payload / "device_binding.exe").write_bytes(b"MZ anders"))),
 ] + ([] if WINDOWS else [  # Wine shows a Linux link to a file as the file itself
@@ -351,7 +356,8 @@ DAMAGED = [
 ])
 
 SETUP_LINE = re.compile(r'^ *\d+\.\d{3} (Software|Payload) manifest line (\d+)(?: "(.*)")?: (.*)$')
-CHECK_LINE = re.compile(r"^(Originalsoftware|Dateien)/(?:(.*) \(SHA256SUMS\.txt line (\d+)\)|SHA256SUMS\.txt line (\d+)): (.*)$")
+CHECK_LINE = re.compile(r"^(Originalsoftware|Dateien)/"
+                        r"(?:(.*) \(SHA256SUMS\.txt line (\d+)\)|SHA256SUMS\.txt line (\d+)): (.*)$")
 FOLDERS = {"Software": "Originalsoftware", "Payload": "Dateien"}
 
 

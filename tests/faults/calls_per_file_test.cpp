@@ -36,7 +36,7 @@ Installation install_counted(std::size_t software_count) {
   return {calls, files_below(dir / L"Ziele/Tavo").size()};
 }
 
-TEST(CallsPerFile, AListedFileCostsAtMostSixteenCalls) {
+TEST(CallsPerFile, AListedFileCostsAtMostItsBoundOfCalls) {
   // Hashed, its folder checked, copied, compared with the hash's fingerprint and flushed: natively one open of
   // the package's file and one of the copy, a status of each, the copy, the mode, the reads and the closes.
   // Windows (as a user's has it: UsersWindows) asks for the same in more calls: a fingerprint is three queries
