@@ -34,10 +34,36 @@ std::error_code identity_of(std::intptr_t handle, FileIdentity& identity) noexce
   return {};
 }
 
+namespace {
+
+// Whether a failed query of FileNetworkOpenInformation means that the file system (or the system) does not
+// answer that class: the status of an unknown class, a request it does not serve, or no routine at all.
+bool class_not_answered(DWORD error) noexcept {
+  return error == ERROR_INVALID_PARAMETER || error == ERROR_INVALID_FUNCTION || error == ERROR_NOT_SUPPORTED ||
+         error == ERROR_PROC_NOT_FOUND;
+}
+
+}  // namespace
+
 std::error_code fingerprint_and_attributes(HANDLE handle, Fingerprint& fingerprint, DWORD& attributes) noexcept {
   if (const std::error_code error = identity_of(reinterpret_cast<std::intptr_t>(handle), fingerprint.identity)) {
     return error;
   }
+  // The times, the size and the attributes in one query, which every file system of Windows answers (the I/O
+  // manager asks it for the same when a file's attributes are read by its path).
+  // https://learn.microsoft.com/windows-hardware/drivers/ddi/wdm/ns-wdm-_file_network_open_information
+  FILE_NETWORK_OPEN_INFORMATION open_info{};
+  IO_STATUS_BLOCK status{};
+  if (sys::NtQueryInformationFile(handle, &status, &open_info, sizeof open_info, FileNetworkOpenInformation) >= 0) {
+    fingerprint.size = static_cast<std::uint64_t>(as_number(open_info.EndOfFile));
+    fingerprint.modified = as_number(open_info.LastWriteTime);
+    fingerprint.changed = as_number(open_info.ChangeTime);
+    attributes = open_info.FileAttributes;
+    return {};
+  }
+  const std::error_code error = last_system_error();
+  if (!class_not_answered(static_cast<DWORD>(error.value()))) return error;
+  // A file system that does not answer it: the same in two queries.
   FILE_BASIC_INFO basic{};
   FILE_STANDARD_INFO standard{};
   if (!sys::GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic) ||

@@ -9,8 +9,9 @@
 
 namespace tavo::fs {
 
-// The fingerprint of the open file `handle` and its own attributes (FileBasicInfo's, which the fingerprint's
-// times come with): three queries, and the attributes need none of their own.
+// The fingerprint of the open file `handle` and its own attributes, which the fingerprint's times come with: two
+// queries (the id, then times, size and attributes together; three where a file system does not answer that
+// class), and the attributes need none of their own.
 [[nodiscard]] std::error_code fingerprint_and_attributes(HANDLE handle, Fingerprint& fingerprint,
                                                          DWORD& attributes) noexcept;
 

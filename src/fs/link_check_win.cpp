@@ -38,10 +38,12 @@ void refuse_linked_tree(const Path& root) {
   std::wstring path = r.text();
   win_walk::walk(
       path,
-      [](const std::wstring& entry, const WIN32_FIND_DATAW&) {
-        // The entry's own attributes (and tag), read afresh rather than taken from the listing.
-        DWORD attributes = 0;
-        if (win_reparse::is_link_entry(entry.c_str(), attributes)) {
+      [](const std::wstring& entry, const WIN32_FIND_DATAW& data) {
+        // The listing's attributes, as the tree copy takes them: no query per entry. A reparse point's own
+        // attributes and tag are read on the entry. A file that became a link after its listing is met by
+        // the copy, which opens every file without following it.
+        DWORD attributes = data.dwFileAttributes;
+        if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && win_reparse::is_link_entry(entry.c_str(), attributes)) {
           run_log::note("Link check: first link (or unreadable entry) found: " + run_log::quoted(entry));
           throw Error(link_check::linked_entry);
         }

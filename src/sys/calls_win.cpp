@@ -24,11 +24,17 @@ inline bool refused_paths(const char* call, const Site& site, const wchar_t* a, 
          documented::refuses_path(b);
 }
 using NtFlushBuffersFileExRoutine = NTSTATUS(NTAPI*)(HANDLE, ULONG, PVOID, ULONG, PIO_STATUS_BLOCK);
+using NtQueryInformationFileRoutine = NTSTATUS(NTAPI*)(HANDLE, PIO_STATUS_BLOCK, PVOID, ULONG, FILE_INFORMATION_CLASS);
 using RtlNtStatusToDosErrorRoutine = ULONG(NTAPI*)(NTSTATUS);
 template <typename Routine>
 Routine ntdll_routine(const char* name) noexcept {
   const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
   return ntdll == nullptr ? nullptr : reinterpret_cast<Routine>(reinterpret_cast<void*>(::GetProcAddress(ntdll, name)));
+}
+// A failed status as the Win32 code in GetLastError, as a kernel32 call leaves it.
+void set_last_error_of(NTSTATUS status) noexcept {
+  static const auto to_win32 = ntdll_routine<RtlNtStatusToDosErrorRoutine>("RtlNtStatusToDosError");
+  ::SetLastError(to_win32 != nullptr ? to_win32(status) : ERROR_GEN_FAILURE);
 }
 }  // namespace detail
 
@@ -74,7 +80,6 @@ NTSTATUS NtFlushBuffersFileEx(HANDLE file, ULONG flags, PVOID parameters, ULONG 
   // GetLastError holds the planned code.
   if (refused("NtFlushBuffersFileEx", site, detail::open(file))) return kUnsuccessful;
   static const auto routine = detail::ntdll_routine<detail::NtFlushBuffersFileExRoutine>("NtFlushBuffersFileEx");
-  static const auto to_win32 = detail::ntdll_routine<detail::RtlNtStatusToDosErrorRoutine>("RtlNtStatusToDosError");
   NTSTATUS played = 0;
   if (documented::plays_flush_ex(file, flags, played)) return played;  // the last error set by the rule
   if (routine == nullptr) {
@@ -82,7 +87,25 @@ NTSTATUS NtFlushBuffersFileEx(HANDLE file, ULONG flags, PVOID parameters, ULONG 
     return kUnsuccessful;
   }
   const NTSTATUS result = routine(file, flags, parameters, parameters_size, status);
-  if (result < 0) ::SetLastError(to_win32 != nullptr ? to_win32(result) : ERROR_GEN_FAILURE);
+  if (result < 0) detail::set_last_error_of(result);
+  return result;
+}
+NTSTATUS NtQueryInformationFile(HANDLE file, PIO_STATUS_BLOCK status, PVOID info, ULONG size,
+                                FILE_INFORMATION_CLASS kind, Site site) noexcept {
+  constexpr NTSTATUS kUnsuccessful = static_cast<NTSTATUS>(0xC0000001L);
+  // GetLastError holds the planned code.
+  if (refused("NtQueryInformationFile", site, detail::open(file))) return kUnsuccessful;
+  static const auto routine = detail::ntdll_routine<detail::NtQueryInformationFileRoutine>("NtQueryInformationFile");
+  if (routine == nullptr) {
+    ::SetLastError(ERROR_PROC_NOT_FOUND);
+    return kUnsuccessful;
+  }
+  const NTSTATUS result = routine(file, status, info, size, kind);
+  if (result < 0) {
+    detail::set_last_error_of(result);
+  } else if (kind == FileNetworkOpenInformation) {
+    documented::mark_handle(file, static_cast<FILE_NETWORK_OPEN_INFORMATION*>(info)->FileAttributes, nullptr);
+  }
   return result;
 }
 DWORD GetFileType(HANDLE file, Site site) noexcept {

@@ -40,6 +40,13 @@ BOOL FlushFileBuffers(HANDLE file, Site site = Site::here()) noexcept;
 inline constexpr ULONG kFlushFlagsNoSync = 0x00000002;  // FLUSH_FLAGS_NO_SYNC of ntifs.h
 NTSTATUS NtFlushBuffersFileEx(HANDLE file, ULONG flags, PVOID parameters, ULONG parameters_size,
                               PIO_STATUS_BLOCK status, Site site = Site::here()) noexcept;
+// An open file's information by its native class, for what no GetFileInformationByHandleEx class answers in one
+// query: FileNetworkOpenInformation (FILE_NETWORK_OPEN_INFORMATION) holds the times, the size and the attributes
+// together. An ntdll routine, resolved once; missing, the call fails with ERROR_PROC_NOT_FOUND. A failure leaves
+// its Win32 code in GetLastError, as the other calls do.
+// https://learn.microsoft.com/windows/win32/api/winternl/nf-winternl-ntqueryinformationfile
+NTSTATUS NtQueryInformationFile(HANDLE file, PIO_STATUS_BLOCK status, PVOID info, ULONG size,
+                                FILE_INFORMATION_CLASS kind, Site site = Site::here()) noexcept;
 DWORD GetFileType(HANDLE file, Site site = Site::here()) noexcept;
 BOOL GetFileInformationByHandle(HANDLE file, LPBY_HANDLE_FILE_INFORMATION info,
                                 Site site = Site::here()) noexcept;

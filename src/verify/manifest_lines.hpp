@@ -1,9 +1,9 @@
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "fs/path.hpp"
 #include "fs/input_file.hpp"
@@ -49,7 +49,8 @@ class ManifestLines {
   fs::InputFile* file_ = nullptr;  // null: the lines come from held_
   std::string_view held_;
   const fs::Path& path_;
-  std::array<char, 4096> buffer_{};
+  // 64 KiB a read: a manifest of tens of thousands of lines in a few dozen calls.
+  std::vector<char> buffer_ = std::vector<char>(std::size_t{1} << 16);
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
   bool at_end_ = false;

@@ -39,11 +39,12 @@ Installation install_counted(std::size_t software_count) {
 TEST(CallsPerFile, AListedFileCostsAtMostItsBoundOfCalls) {
   // Hashed, its folder checked, copied, compared with the hash's fingerprint and flushed: natively one open of
   // the package's file and one of the copy, a status of each, the copy, the mode, the reads and the closes.
-  // Windows (as a user's has it: UsersWindows) asks for the same in more calls: a fingerprint is three queries
-  // of a handle (id, times with the attributes, size), taken at the hash and again before the copy, and the
-  // times once more after it; and the link check reads each entry's own attributes afresh. Folders are listed
-  // from their handles in batches. 18 a file, and a share of what each folder and each batch of files costs.
-  const double most = build_config::windows ? 18.5 : 16.0;
+  // Windows (as a user's has it: UsersWindows) asks for the same in one call more: a fingerprint is two queries
+  // of a handle (the id; times, size and attributes together), taken at the hash and again before the copy,
+  // and the times once more after it. The link check and the copy take each entry's attributes from the
+  // listing, which comes from the folder's handle in batches. 15 a file, and a share of what each folder and
+  // each batch of some 680 names costs.
+  const double most = 16.0;
   const Installation small = install_counted(100);
   if (small.calls < 0) FAIL() << "the build was configured without the fixture driver DLL digests";
   const Installation large = install_counted(700);

@@ -73,7 +73,7 @@ const std::map<Place, std::string> kToleratedWindows = {
      "left to lose"},
     {{"FindClose", "handles_win.hpp close_owned_listing:14", "folder_walk_win.hpp open_listing:41"},
      "the end of a listing that was read"},
-    {{"CloseHandle", "handles_win.hpp close_owned:13", "link_check_win.cpp operator():53"},
+    {{"CloseHandle", "handles_win.hpp close_owned:13", "link_check_win.cpp operator():55"},
      "a folder opened for its listing while a tree was looked at for links: a folder has no data to lose"},
     {{"GetFileInformationByHandleEx", "file_identity_win.cpp identity_of:22", ""},
      "the 128-bit file id of a file opened in a held folder (fingerprinted as it is opened) or of a program whose "

@@ -50,7 +50,7 @@ TEST(ManifestLines, AManifestThatCannotBeReadToItsEndIsAnErrorNotAShorterManifes
   tavo::test::TempDir dir;
   const fs::Path path = dir / L"SHA256SUMS.txt";
   std::string bytes;
-  for (int n = 0; n < 1000; ++n) bytes += "line " + std::to_string(n) + "\n";  // several reads' worth
+  for (int n = 0; n < 20000; ++n) bytes += "line " + std::to_string(n) + "\n";  // several reads' worth
   tavo::test::write_file(path, bytes);
   std::optional<fs::InputFile> file = fs::InputFile::open(path);
   ASSERT_TRUE(file.has_value());
@@ -67,11 +67,11 @@ TEST(ManifestLines, AManifestThatCannotBeReadToItsEndIsAnErrorNotAShorterManifes
   EXPECT_EQ(e->operation(), "read");
   EXPECT_EQ(e->code().value(), 5);
   EXPECT_GT(read, 0);
-  EXPECT_LT(read, 1000);
+  EXPECT_LT(read, 20000);
 }
 
 TEST(ManifestLines, LongLinesAreRefusedAndTheLinesAfterThemStillRead) {
-  const std::string block(5000, 'x');  // longer than the reader's buffer
+  const std::string block(70000, 'x');  // longer than the reader's buffer
   const LinesCase cases[] = {
       {"at the bound", "abcd\nefgh", 4, {"abcd", "efgh"}},
       {"at the bound with CR", "abcd\r\nef\r\n", 4, {"abcd", "ef"}},
@@ -82,7 +82,7 @@ TEST(ManifestLines, LongLinesAreRefusedAndTheLinesAfterThemStillRead) {
       {"one past the bound before a CR", "abcde\r\nab", 4, {"<too long>", "ab"}},
       {"far past the bound, across buffers", block + "\nab\n" + block + "\r\n" + block, 4,
        {"<too long>", "ab", "<too long>", "<too long>"}},
-      {"long lines within a long bound", block + "\n" + block, 5000, {block, block}},
+      {"long lines within a long bound", block + "\n" + block, block.size(), {block, block}},
       {"empty lines are lines", "\n\nab", 4, {"", "", "ab"}},
   };
   for (const LinesCase& c : cases) EXPECT_EQ(read_lines(c.bytes, c.longest_line), c.expected) << c.title;
