@@ -188,8 +188,8 @@ class LineEngine {
   std::uint32_t run() {
     for (;;) {
       fill(worker_lane_);
-      fill(own_lane_);
-      if (!worker_lane_.file && !own_lane_.file) break;
+      if (round_ < kOwnTurns || !worker_lane_.file) fill(own_lane_);
+      if (!worker_lane_.file && !own_lane_.file && !lines_left()) break;
       if (worker_lane_.file) read_for_worker();
       if (own_lane_.file && (round_ < kOwnTurns || !worker_lane_.file)) read_and_hash();
       round_ = (round_ + 1) % kRounds;
@@ -208,6 +208,7 @@ class LineEngine {
   static constexpr unsigned kRounds = 3;
   static constexpr unsigned kOwnTurns = 2;
   static constexpr std::size_t kMostPending = 64;  // lines started and not settled, when small files come
+  static constexpr std::uint64_t kTinyFile = 4096;  // hashed in less time than the hand-over to the worker takes
 
   struct Line {
     std::uint32_t number = 0;
@@ -231,22 +232,29 @@ class LineEngine {
     }
   };
 
-  // Drops the lane's file when an earlier line is known to fail, or starts lines until one has a file to read.
+  // Drops the lane's file when an earlier line is known to fail, or starts the next line in an empty lane: one
+  // line a turn, so that small files, each hashed at once and leaving its lane empty, are shared between the
+  // lanes in their turns as the chunks of large files are.
   void fill(Lane& lane) {
     if (lane.file && lane.line->number > first_failure_) reset(lane);
-    while (!lane.file && first_failure_ == kNoFailure && start_line(lane)) {
-    }
+    if (!lane.file && lines_left()) start_line(lane);
   }
 
-  // The next line into the lane; false when the manifest has no more lines.
-  bool start_line(Lane& lane) {
+  [[nodiscard]] bool lines_left() const noexcept { return !manifest_ended_ && first_failure_ == kNoFailure; }
+
+  // The next line into the lane, unless the manifest has no more lines.
+  void start_line(Lane& lane) {
     try {
-      if (!lines_.next(text_)) return false;
+      if (!lines_.next(text_)) {
+        manifest_ended_ = true;
+        return;
+      }
     } catch (...) {
       // A manifest that cannot be read to its end fails after the lines read before.
       manifest_failure_ = std::current_exception();
       first_failure_ = std::min(first_failure_, count_ + 1);
-      return false;
+      manifest_ended_ = true;
+      return;
     }
     ++count_;
     Line& line = pending_.emplace_back();
@@ -259,9 +267,11 @@ class LineEngine {
       lane.file = std::move(listed.file);
       lane.line = &line;
       lane.left = lane.file->size_at_opening().value_or(UINT64_MAX);
-      // A file of one chunk costs the worker more in the handing over than in its digest: it is hashed here at
-      // once, where this thread's digest is free (a thread makes one digest at a time).
-      here = lane.left <= sha256_chunk_size && (&lane == &own_lane_ || !own_lane_.hasher);
+      // A file of one chunk in the own lane is hashed at once. In the worker's lane only a tiny file costs the
+      // worker more in the handing over than in its digest: it is hashed here where this thread's digest is free
+      // (a thread makes one digest at a time); a larger one is the worker's, or small files would all be hashed
+      // on this thread.
+      here = &lane == &own_lane_ ? lane.left <= sha256_chunk_size : lane.left <= kTinyFile && !own_lane_.hasher;
       // The digest is started before the first read, as file_sha256 starts it.
       if (&lane == &own_lane_ || here) lane.hasher.emplace();
     } catch (...) {
@@ -269,7 +279,6 @@ class LineEngine {
       fail(line, std::current_exception());
     }
     if (here) hash_here(lane);  // outside the line's own failures: settling may raise an earlier line's
-    return true;
   }
 
   void read_for_worker() {
@@ -398,6 +407,7 @@ class LineEngine {
   unsigned round_ = 0;
   std::uint32_t first_failure_ = kNoFailure;  // the earliest line known to fail
   std::exception_ptr manifest_failure_;
+  bool manifest_ended_ = false;  // read to its end, or it cannot be
   std::deque<Line> pending_;           // started and not settled, in manifest order (references stay valid)
   std::deque<Line*> awaiting_worker_;  // read to their end by the worker's lane, results not taken yet
   std::unique_ptr<unsigned char[]> buffer_ = std::make_unique<unsigned char[]>(sha256_chunk_size);
