@@ -188,11 +188,12 @@ class LineEngine {
   std::uint32_t run() {
     for (;;) {
       fill(worker_lane_);
-      if (round_ < kOwnTurns || !worker_lane_.file) fill(own_lane_);
+      const bool own_turn = own_turn_now() || !worker_lane_.file;
+      if (own_turn) fill(own_lane_);
       if (!worker_lane_.file && !own_lane_.file && !lines_left()) break;
       if (worker_lane_.file) read_for_worker();
-      if (own_lane_.file && (round_ < kOwnTurns || !worker_lane_.file)) read_and_hash();
-      round_ = (round_ + 1) % kRounds;
+      if (own_lane_.file && own_turn) read_and_hash();
+      round_ = (round_ + 1) % 6;
       settle_ready_lines();
     }
     while (!awaiting_worker_.empty()) take_worker_result();
@@ -203,10 +204,6 @@ class LineEngine {
 
  private:
   static constexpr std::uint32_t kNoFailure = UINT32_MAX;
-  // The worker's lane reads a chunk in every round, the own lane in two of three: the calling thread also makes
-  // every read and hands every chunk over, so the two threads are busy about equally when the worker hashes more.
-  static constexpr unsigned kRounds = 3;
-  static constexpr unsigned kOwnTurns = 2;
   static constexpr std::size_t kMostPending = 64;  // lines started and not settled, when small files come
   static constexpr std::uint64_t kTinyFile = 4096;  // hashed in less time than the hand-over to the worker takes
 
@@ -239,6 +236,13 @@ class LineEngine {
     if (lane.file && lane.line->number > first_failure_) reset(lane);
     if (!lane.file && lines_left()) start_line(lane);
   }
+
+  // The worker's lane reads a chunk in every round; the own lane reads and hashes the next chunk of its file in
+  // two rounds of three, and starts a new line in one of two. The calling thread also opens every file, makes
+  // every read and hands every chunk over: with large files that costs it little beside the digests, and the
+  // worker hashes three chunks for its two; with files of one chunk, the openings weigh as much as the digests,
+  // and it hashes one file for the worker's two (measured on 2,000 files of 512 KiB and 20,000 of 26 KiB).
+  [[nodiscard]] bool own_turn_now() const noexcept { return own_lane_.file ? round_ % 3 < 2 : round_ % 2 == 0; }
 
   [[nodiscard]] bool lines_left() const noexcept { return !manifest_ended_ && first_failure_ == kNoFailure; }
 
