@@ -53,8 +53,8 @@ std::error_code detail::search_on_disk(const HeldFolder& folder, const HeldFolde
       below.append(found->FileName, found->FileNameLength / sizeof(wchar_t));
       // Links are not entered (the link check refuses them in the trees that are copied); data reparse points
       // (cloud files) are plain folders. The listing shows the reparse point, the entry itself its tag.
-      DWORD own = 0;
-      if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && win_reparse::is_link_entry(below.c_str(), own)) continue;
+      DWORD own = attributes;
+      if (win_reparse::is_listed_link(below.c_str(), own)) continue;
       pending.push_back(std::move(below));
     }
     if (strict && ended) return ended;

@@ -49,8 +49,8 @@ std::error_code fingerprint_and_attributes(HANDLE handle, Fingerprint& fingerpri
   if (const std::error_code error = identity_of(reinterpret_cast<std::intptr_t>(handle), fingerprint.identity)) {
     return error;
   }
-  // The times, the size and the attributes in one query, which every file system of Windows answers (the I/O
-  // manager asks it for the same when a file's attributes are read by its path).
+  // The times, the size and the attributes in one query, which Windows' own file systems answer (the I/O manager
+  // asks it for the same when a file's attributes are read by its path); others may not.
   // https://learn.microsoft.com/windows-hardware/drivers/ddi/wdm/ns-wdm-_file_network_open_information
   FILE_NETWORK_OPEN_INFORMATION open_info{};
   IO_STATUS_BLOCK status{};

@@ -43,7 +43,7 @@ void refuse_linked_tree(const Path& root) {
         // attributes and tag are read on the entry. A file that became a link after its listing is met by
         // the copy, which opens every file without following it.
         DWORD attributes = data.dwFileAttributes;
-        if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && win_reparse::is_link_entry(entry.c_str(), attributes)) {
+        if (win_reparse::is_listed_link(entry.c_str(), attributes)) {
           run_log::note("Link check: first link (or unreadable entry) found: " + run_log::quoted(entry));
           throw Error(link_check::linked_entry);
         }

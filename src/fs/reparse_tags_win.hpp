@@ -51,4 +51,11 @@ inline bool is_link_entry(const wchar_t* path, DWORD& attributes) noexcept {
   return false;
 }
 
+// Whether an entry of a folder's listing is a link, by the listing's `attributes`: a batch tells no reparse tag,
+// so only an entry that it shows as a reparse point is looked at itself (is_link_entry, which puts the entry's
+// own attributes into `attributes`); any other costs no call.
+inline bool is_listed_link(const wchar_t* path, DWORD& attributes) noexcept {
+  return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && is_link_entry(path, attributes);
+}
+
 }  // namespace tavo::fs::win_reparse

@@ -70,7 +70,7 @@ void copy_below(std::wstring source, std::wstring destination, const HashedSourc
       [&](const std::wstring& entry, const WIN32_FIND_DATAW& data) {
         // The listing comes from the held folder in batches, which tell no reparse tag: read on the entry itself.
         DWORD attributes = data.dwFileAttributes;
-        if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && win_reparse::is_link_entry(entry.c_str(), attributes)) {
+        if (win_reparse::is_listed_link(entry.c_str(), attributes)) {
           throw Error(link_check::linked_entry);
         }
         destination.resize(destination_prefix);

@@ -171,8 +171,8 @@ Error mismatch_error(const ManifestKind& kind, std::string_view listed, std::str
 std::string_view name_part(std::string_view line) { return has_line_layout(line) ? line.substr(kNameStart) : ""; }
 
 // The lines of a manifest, two files hashed at once: the calling thread reads a chunk of the file in the
-// worker's lane and hands it over, then reads and hashes a chunk of the file in its own lane (in two rounds of
-// three), and so on; a lane whose file ends takes the next line's file. Every call through the door is made here,
+// worker's lane and hands it over, then, in its turns (own_turn_now), reads and hashes a chunk of the file in its
+// own lane, and so on; a lane whose file ends takes the next line's file. Every call through the door is made here,
 // in an order set by the manifest and the files' sizes alone, and the worker's results are taken at fixed points of
 // it (a batch of files behind, and at the end). Lines are settled in manifest order. Without a watcher the first
 // failing line raises: once a line is known to fail, no further line is started and the files of later lines are
@@ -193,7 +193,7 @@ class LineEngine {
       if (!worker_lane_.file && !own_lane_.file && !lines_left()) break;
       if (worker_lane_.file) read_for_worker();
       if (own_lane_.file && own_turn) read_and_hash();
-      round_ = (round_ + 1) % 6;
+      round_ = (round_ + 1) % kRounds;
       settle_ready_lines();
     }
     while (!awaiting_worker_.empty()) take_worker_result();
@@ -204,6 +204,7 @@ class LineEngine {
 
  private:
   static constexpr std::uint32_t kNoFailure = UINT32_MAX;
+  static constexpr unsigned kRounds = 6;  // after which both patterns of turns below begin again
   static constexpr std::size_t kMostPending = 64;  // lines started and not settled, when small files come
   static constexpr std::uint64_t kTinyFile = 4096;  // hashed in less time than the hand-over to the worker takes
 
